@@ -1,0 +1,245 @@
+#include "PluginProcessor.h"
+#include "ParameterValue.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr juce::int64 restoreWindowMs = 200;
+
+    bool isValidProgramNumber (int index) noexcept
+    {
+        return index >= 0 && index < numPrograms;
+    }
+
+    juce::String makeSettingsFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                 + "/" + "Vardelo" + "/" + "ZK-417 Ex9" + "/";
+    }
+}
+
+//==============================================================================
+Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
+    : AudioProcessor (BusesProperties()
+                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    settingsFolder = makeSettingsFolder();
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& row = parameterDescriptors[i];
+        auto* parameter = new VRdParameter (*this, row.max,
+                                            ParameterValue::toNormalised (row.defaultValue, row.max),
+                                            juce::String (row.id), juce::String (row.name));
+        parameters[(size_t) i] = parameter;
+        addParameter (parameter);
+
+        auto& entry = midiMap[(size_t) i];
+        entry.cc = row.defaultCc;
+        entry.channel = 0;
+        entry.min = 0;
+        entry.max = 127;
+    }
+
+    outputGain = 1.0f;
+
+    if (isUpdateCheckDue())
+        startUpdateCheckThread();
+
+    loadSettings();
+
+    midiMapPath = settingsFolder + "MidiMap.xml";
+    loadMidiMap (midiMapPath);
+
+    defaultBankPath = settingsFolder + "ZK417_DefaultBank.ZK417Bank";
+    if (! loadBankFile (defaultBankPath))
+        installFactoryBank (true);
+
+    engineSampleRate = 44100.0f;
+    buildEngine (engineSampleRate);
+
+    currentProgramNumber = 0;
+    updateHostDisplay();
+
+    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
+        loadProgram (bank[0]);
+}
+
+Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
+{
+    saveSettings();
+    saveMidiMap (midiMapPath);
+    deleteEngine();
+}
+
+//==============================================================================
+const juce::String Zk417_ex9AudioProcessor::getName() const
+{
+    return "ZK-417 Ex9";
+}
+
+void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const bool isFortyEightFamily = sampleRate == 48000.0 || sampleRate == 96000.0
+                                 || sampleRate == 192000.0 || sampleRate == 384000.0;
+    const float base = isFortyEightFamily ? 48000.0f : 44100.0f;
+
+    const float ratio = (float) sampleRate / base;
+    rateDivider = (ratio > -1.0e6f && ratio < 1.0e6f) ? (int) std::trunc (ratio) - 1 : 0;
+
+    if (base == engineSampleRate)
+    {
+        engine.markIdle();
+        return;
+    }
+
+    engineSampleRate = base;
+    buildEngine (base);
+
+    for (int i = 0; i < numParameters; ++i)
+        sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
+}
+
+void Zk417_ex9AudioProcessor::releaseResources()
+{
+    if (! engine.hasEngine())
+        return;
+
+    EngineSlot::Exclusive section (engine);
+
+    if (section.dsp() != nullptr)
+        section.dsp()->clear();
+}
+
+// Replaces the engine with a new one for the given base rate. The new engine
+// is built before the slot turns busy, so the audio is silent only for the swap.
+void Zk417_ex9AudioProcessor::buildEngine (float baseRate)
+{
+    auto fresh = std::make_unique<TapeEchoDsp> (baseRate);
+    std::unique_ptr<TapeEchoDsp> previous;
+
+    {
+        EngineSlot::Exclusive section (engine);
+        previous = std::move (section.dsp());
+        section.dsp() = std::move (fresh);
+        lastHostBpm = 0.0; // the next block passes the host tempo to the new engine
+    }
+}
+
+void Zk417_ex9AudioProcessor::deleteEngine()
+{
+    EngineSlot::Exclusive section (engine);
+    section.dsp().reset();
+    section.keepBusy();
+}
+
+double Zk417_ex9AudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool Zk417_ex9AudioProcessor::acceptsMidi() const           { return true; }
+bool Zk417_ex9AudioProcessor::producesMidi() const          { return true; }
+bool Zk417_ex9AudioProcessor::isMidiEffect() const          { return false; }
+bool Zk417_ex9AudioProcessor::hasEditor() const             { return true; }
+
+juce::AudioProcessorEditor* Zk417_ex9AudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void Zk417_ex9AudioProcessor::sendParameterToEngine (int index, int value)
+{
+    if (index < 0 || index >= numParameters)
+        return;
+
+    auto dsp = engine.use();
+
+    if (! dsp)
+        return;
+
+    if (value < 0 || value > 127)
+        return;
+
+    dsp->setParameter (index, value);
+
+    const auto& entry = midiMap[(size_t) index];
+    const int cc = entry.cc.load (std::memory_order_relaxed);
+
+    if (cc < 0)
+        return;
+
+    const int channel = entry.channel.load (std::memory_order_relaxed);
+    const int nibble = channel >= 1 ? juce::jmin (channel - 1, 15) : 0;
+
+    midiOutQueue.push ((uint8_t) (0xB0 | nibble), (uint8_t) (cc & 0x7F), (uint8_t) (value & 0x7F));
+}
+
+int Zk417_ex9AudioProcessor::findParameterIndex (const juce::String& id)
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (id == parameterDescriptors[i].id)
+            return i;
+
+    return -1;
+}
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+float Zk417_ex9AudioProcessor::getParameter (int parameterIndex)
+{
+    if (parameterIndex < 0 || parameterIndex >= numParameters)
+        return 0.0f;
+
+    return parameters[(size_t) parameterIndex]->getValue();
+}
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+//==============================================================================
+int Zk417_ex9AudioProcessor::getNumPrograms()    { return numPrograms; }
+int Zk417_ex9AudioProcessor::getCurrentProgram() { return currentProgramNumber; }
+
+void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
+{
+    if (! isValidProgramNumber (index) || index == currentProgramNumber)
+        return;
+
+    currentProgramNumber = index;
+    updateHostDisplay();
+
+    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
+        loadProgram (bank[index]);
+}
+
+const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
+{
+    if (! isValidProgramNumber (index))
+        return {};
+
+    // Each stored byte is one ISO 8859-1 character.
+    const auto& name = bank[index].name;
+    juce::String result;
+
+    for (size_t i = 0; i < sizeof (name) && name[i] != 0; ++i)
+        result += (juce::juce_wchar) (uint8_t) name[i];
+
+    return result;
+}
+
+void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (! isValidProgramNumber (index))
+        return;
+
+    auto& name = bank[index].name;
+    const auto utf8 = newName.toRawUTF8();
+    const auto length = juce::jmin (std::strlen (utf8), sizeof (name) - 1);
+
+    std::memcpy (name, utf8, length);
+    std::memset (name + length, 0, sizeof (name) - length);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Zk417_ex9AudioProcessor();
+}

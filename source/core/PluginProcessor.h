@@ -1,0 +1,148 @@
+#pragma once
+
+#include "EngineSlot.h"
+#include "MidiMapEntry.h"
+#include "MidiOutQueue.h"
+#include "ParameterTable.h"
+#include "ProgramRecord.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The plug-in's processor: owns the parameters, the programs, the MIDI map,
+// the global settings, the update-check result, the outgoing controller queue
+// and the tape-echo engine.
+class Zk417_ex9AudioProcessor : public juce::AudioProcessor
+{
+public:
+    // One of the 39 parameters, as the host sees it: a normalised value 0..1
+    // whose integer form trunc (max * value) drives the engine.
+    class VRdParameter : public juce::AudioProcessorParameter
+    {
+    public:
+        VRdParameter (Zk417_ex9AudioProcessor& owner, int maxValue, float defaultValue,
+                      const juce::String& id, const juce::String& name);
+        ~VRdParameter() override;
+
+        float getValue() const override;
+        void setValue (float newValue) override;
+        float getDefaultValue() const override;
+        juce::String getName (int maximumStringLength) const override;
+        juce::String getLabel() const override;
+        float getValueForText (const juce::String& text) const override;
+        bool isMetaParameter() const override;
+        Category getCategory() const override;
+
+        int getMaxValue() const noexcept { return maxValue; }
+        const juce::String& getId() const noexcept { return id; }
+
+        // The integer value 0..max that the parameter's value stands for.
+        int getIntegerValue() const noexcept;
+
+    private:
+        Zk417_ex9AudioProcessor& owner;
+        const int maxValue;
+        std::atomic<float> value;
+        const float defaultValue;
+        const juce::String id;
+        const juce::String name;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VRdParameter)
+    };
+
+    Zk417_ex9AudioProcessor();
+    ~Zk417_ex9AudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    float getParameter (int parameterIndex) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
+    // The single path from a parameter's integer value to the engine and to
+    // the MIDI output. Safe on any thread.
+    void sendParameterToEngine (int index, int value);
+
+    // Index 0..38 of a parameter id (exact, case-sensitive), -1 when none.
+    static int findParameterIndex (const juce::String& id);
+
+    // Programs and bank.
+    void loadProgram (const ProgramRecord& record);
+    ProgramRecord& makeInitProgram (int number, ProgramRecord& out);
+    bool initBank();
+    void storeProgram (int number, const juce::String& name);
+    bool importProgram (const juce::String& path);
+    bool exportProgram (const juce::String& path);
+    void installFactoryBank (bool force);
+    bool loadBankFile (const juce::String& path);
+    bool saveBankFile (const juce::String& path);
+
+    // MIDI map and MIDI input.
+    void handleMidiInput (const juce::MidiMessage& message);
+    bool loadMidiMap (const juce::String& path);
+    void saveMidiMap (const juce::String& path);
+
+    // Global settings.
+    void loadSettings();
+    void saveSettings();
+
+    // Update check.
+    bool isUpdateCheckDue();
+    void startUpdateCheckThread();
+
+    // The engine and its busy flag.
+    EngineSlot& getEngineSlot() noexcept { return engine; }
+    bool isEngineBusy() const noexcept { return engine.isBusy(); }
+
+    //==============================================================================
+    // Shared state. Fields other threads reach are atomics.
+    juce::String settingsFolder;
+    ProgramRecord currentProgram {};
+    ProgramRecord clipboardProgram {};
+    ProgramBank bank {};
+    bool clipboardValid = false;
+    std::atomic<int> currentProgramNumber { 0 };
+    juce::String defaultBankPath;
+    std::array<VRdParameter*, numParameters> parameters {};
+    std::array<std::atomic<int>, 3> globalSettings {};
+    juce::String midiMapPath;
+    std::array<MidiMapEntry, numParameters> midiMap;
+    std::atomic<int> midiLearnTarget { -1 };
+    std::atomic<int> updateState { -1 };
+    juce::String updateMessage;
+    float engineSampleRate = 44100.0f;
+    std::atomic<float> outputGain { 1.0f };
+    MidiOutQueue midiOutQueue;
+    std::atomic<double> lastHostBpm { 0.0 };
+    std::atomic<int> rateDivider { 0 };
+    std::atomic<juce::int64> lastStateRestoreMs { 0 };
+
+private:
+    void deleteEngine();
+    void buildEngine (float baseRate);
+
+    EngineSlot engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// The program record and bank images. These are the exact bytes of program
+// files, bank files and the factory bank: packed, little-endian.
+#pragma pack(push, 1)
+
+struct ProgramSlot
+{
+    char id[16];
+    int32_t value;
+    float normalised;
+};
+
+struct ProgramRecord
+{
+    int32_t magic;
+    int32_t version;
+    char name[128];
+    char name2[128];
+    char category[32];
+    ProgramSlot slots[256];
+    uint8_t reserved[256];
+};
+
+#pragma pack(pop)
+
+constexpr int numPrograms = 128;
+
+struct ProgramBank
+{
+    ProgramRecord programs[numPrograms];
+
+    ProgramRecord& operator[] (int index) noexcept             { return programs[index]; }
+    const ProgramRecord& operator[] (int index) const noexcept { return programs[index]; }
+};
+
+static_assert (sizeof (ProgramSlot) == 24, "program slot layout");
+static_assert (sizeof (ProgramRecord) == 6696, "program record layout");
+static_assert (sizeof (ProgramBank) == 857088, "program bank layout");
+
+// 'WPL4' as a four-character constant, stored little-endian: a record begins "4LPW".
+constexpr int32_t programMagic = ('W' << 24) | ('P' << 16) | ('L' << 8) | '4';

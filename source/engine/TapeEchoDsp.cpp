@@ -1,0 +1,17 @@
+#include "TapeEchoDsp.h"
+
+#include "TapeEchoEngine.h"
+
+TapeEchoDsp::TapeEchoDsp (float sampleRate)
+    : engine (std::make_unique<TapeEchoEngine> (sampleRate))
+{
+}
+
+TapeEchoDsp::~TapeEchoDsp() = default;
+
+void TapeEchoDsp::setParameter (int index, int value)                        { engine->setParameter (index, value); }
+void TapeEchoDsp::getParameterText (int index, float value, char* text) const { engine->getParameterText (index, value, text); }
+void TapeEchoDsp::processSample (float& left, float& right)                  { engine->processSample (left, right); }
+void TapeEchoDsp::clear()                                                    { engine->clear(); }
+float TapeEchoDsp::getLevel()                                                { return engine->getLevel(); }
+void TapeEchoDsp::setTempo (float bpm)                                       { engine->setTempo (bpm); }
