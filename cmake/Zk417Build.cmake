@@ -24,3 +24,19 @@ if(ZK417_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER "${ZK417_CCACHE}")
     set(CMAKE_CXX_COMPILER_LAUNCHER "${ZK417_CCACHE}")
 endif()
+
+# Lets a test or tool executable use the plug-in's shared-code library (JUCE,
+# core, editor, game) exactly as the plug-in targets do, without compiling
+# JUCE again: same include folders, same JUCE configuration, minus the flags
+# that only the plug-in wrappers may see.
+function(zk417_link_juce_library target library)
+    target_link_libraries(${target} PRIVATE ${library})
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<FILTER:$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
+endfunction()
+
+function(zk417_link_core target)
+    zk417_link_juce_library(${target} ZK417Ex9)
+endfunction()

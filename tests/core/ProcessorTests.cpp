@@ -1,0 +1,265 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    struct ChangeCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
+        int changes = 0;
+    };
+
+    struct FixedTempoPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            return info;
+        }
+
+        double bpm = 120.0;
+    };
+
+    std::vector<std::array<uint8_t, 3>> drainEchoes (Zk417_ex9AudioProcessor& processor)
+    {
+        std::vector<std::array<uint8_t, 3>> messages;
+        processor.midiOutQueue.drain ([&messages] (const uint8_t (&bytes)[3])
+        {
+            messages.push_back ({ bytes[0], bytes[1], bytes[2] });
+        });
+        return messages;
+    }
+
+    TapeEchoDsp* currentEngine (Zk417_ex9AudioProcessor& processor)
+    {
+        auto use = processor.getEngineSlot().use();
+        return use ? &*use : nullptr;
+    }
+}
+
+TEST (Processor, WhatAHostSees)
+{
+    Zk417_ex9AudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "ZK-417 Ex9");
+    EXPECT_EQ (processor.getNumPrograms(), 128);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+
+    const auto& list = processor.getParameters();
+    ASSERT_EQ (list.size(), numParameters);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_EQ (list[i], processor.parameters[(size_t) i]);
+        EXPECT_EQ (list[i]->getParameterIndex(), i);
+        EXPECT_EQ (list[i]->getName (100), parameterDescriptors[i].name);
+    }
+
+    EXPECT_FALSE (processor.isEngineBusy());
+    EXPECT_TRUE (processor.settingsFolder.endsWith ("/Vardelo/ZK-417 Ex9/"));
+}
+
+TEST (Processor, BaseRateAndDividerForEveryDeviceRate)
+{
+    const struct { double rate; float base; int divider; } cases[] = {
+        { 44100, 44100, 0 }, { 48000, 48000, 0 }, { 88200, 44100, 1 }, { 96000, 48000, 1 },
+        { 176400, 44100, 3 }, { 192000, 48000, 3 }, { 352800, 44100, 7 }, { 384000, 48000, 7 },
+        { 32000, 44100, -1 }, { 22050, 44100, -1 }, { 50000, 44100, 0 }, { 47999, 44100, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (processor.engineSampleRate, c.base) << c.rate;
+        EXPECT_EQ (processor.rateDivider.load(), c.divider) << c.rate;
+        EXPECT_FALSE (processor.isEngineBusy()) << c.rate;
+    }
+}
+
+TEST (Processor, EngineIsRebuiltOnlyWhenTheBaseRateChanges)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.midiMap[6].cc = 20;
+    processor.midiMap[38].cc = 21;
+    processor.prepareToPlay (44100, 512);
+    auto* first = currentEngine (processor);
+    drainEchoes (processor);
+
+    FixedTempoPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.lastHostBpm.load(), 120.0);
+
+    processor.prepareToPlay (96000, 256);
+    auto* second = currentEngine (processor);
+    EXPECT_NE (second, first);
+    EXPECT_EQ (processor.engineSampleRate, 48000.0f);
+    EXPECT_EQ (processor.lastHostBpm.load(), 0.0);
+
+    const auto echoes = drainEchoes (processor);
+    ASSERT_EQ (echoes.size(), 2u);
+    EXPECT_EQ (echoes[0][1], 20);
+    EXPECT_EQ (echoes[0][2], 64);
+    EXPECT_EQ (echoes[1][1], 21);
+    EXPECT_EQ (echoes[1][2], 0);
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.lastHostBpm.load(), 120.0);
+
+    processor.prepareToPlay (48000, 1024);
+    EXPECT_EQ (currentEngine (processor), second);
+    EXPECT_TRUE (drainEchoes (processor).empty());
+
+    processor.releaseResources();
+    EXPECT_EQ (currentEngine (processor), second);
+    EXPECT_FALSE (processor.isEngineBusy());
+    processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, ControllerEchoBytes)
+{
+    const struct { int index; int channel; float value; uint8_t status; uint8_t data; } cases[] = {
+        { 5, 0, 1.0f, 0xB0, 127 },
+        { 5, 3, 64.0f / 127.0f, 0xB2, 64 },
+        { 5, 16, 0.0f, 0xBF, 0 },
+        { 5, 20, 0.0f, 0xBF, 0 },
+        { 5, -4, 0.0f, 0xB0, 0 },
+        { 3, 0, 1.0f, 0xB0, 1 },
+        { 3, 0, 0.0f, 0xB0, 0 },
+        { 4, 0, 1.0f, 0xB0, 11 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        drainEchoes (processor);
+        processor.midiMap[(size_t) c.index].cc = 64;
+        processor.midiMap[(size_t) c.index].channel = c.channel;
+        processor.parameters[(size_t) c.index]->setValue (c.value);
+
+        const auto echoes = drainEchoes (processor);
+        ASSERT_EQ (echoes.size(), 1u);
+        EXPECT_EQ (echoes[0][0], c.status) << c.index << " " << c.channel;
+        EXPECT_EQ (echoes[0][1], 64);
+        EXPECT_EQ (echoes[0][2], c.data);
+    }
+}
+
+TEST (Processor, ValuesOutsideTheRangeAndBadIndicesNeverReachTheEngine)
+{
+    Zk417_ex9AudioProcessor processor;
+    drainEchoes (processor);
+    processor.midiMap[0].cc = 1;
+
+    for (int value : { 128, -1, 1000, std::numeric_limits<int>::min() })
+        processor.sendParameterToEngine (0, value);
+
+    processor.sendParameterToEngine (-1, 5);
+    processor.sendParameterToEngine (39, 5);
+    EXPECT_TRUE (drainEchoes (processor).empty());
+
+    processor.sendParameterToEngine (0, 127);
+    EXPECT_EQ (drainEchoes (processor).size(), 1u);
+}
+
+TEST (Processor, UnmappedParametersQueueNothing)
+{
+    Zk417_ex9AudioProcessor processor;
+    drainEchoes (processor);
+    processor.parameters[7]->setValue (0.3f);
+    EXPECT_TRUE (drainEchoes (processor).empty());
+}
+
+TEST (Processor, SetCurrentProgramToTheCurrentNumberDoesNothing)
+{
+    Zk417_ex9AudioProcessor processor;
+    ChangeCounter counter;
+    processor.addListener (&counter);
+    processor.parameters[6]->setValue (0.9f);
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_FLOAT_EQ (processor.parameters[6]->getValue(), 0.9f);
+
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    processor.removeListener (&counter);
+}
+
+TEST (Processor, ProgramChangesShortlyAfterAStateRestoreKeepTheValues)
+{
+    const struct { juce::int64 ageMs; bool loads; } cases[] = { { 150, false }, { 250, true } };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        ChangeCounter counter;
+        processor.addListener (&counter);
+        processor.parameters[6]->setValue (0.9f);
+        processor.lastStateRestoreMs = juce::Time::currentTimeMillis() - c.ageMs;
+
+        processor.setCurrentProgram (9);
+
+        EXPECT_EQ (processor.getCurrentProgram(), 9);
+        EXPECT_EQ (counter.changes, 1);
+        const float expected = c.loads ? processor.parameters[6]->getDefaultValue() : 0.9f;
+        EXPECT_FLOAT_EQ (processor.parameters[6]->getValue(), expected) << c.ageMs;
+        processor.removeListener (&counter);
+    }
+}
+
+TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)
+{
+    Zk417_ex9AudioProcessor processor;
+
+    for (int index : { -1, 128, 100000 })
+    {
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (processor.getProgramName (index), "");
+        processor.changeProgramName (index, "x");
+    }
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    EXPECT_EQ (processor.getParameter (-1), 0.0f);
+    EXPECT_EQ (processor.getParameter (39), 0.0f);
+    EXPECT_EQ (processor.getParameter (2), 1.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST (Processor, ProgramNamesAreStoredAsUtf8BytesAndReadAsLatin1)
+{
+    Zk417_ex9AudioProcessor processor;
+
+    processor.changeProgramName (5, juce::String::repeatedString ("abcdefghij", 20));
+    EXPECT_EQ (processor.getProgramName (5), juce::String::repeatedString ("abcdefghij", 20).substring (0, 127));
+    EXPECT_EQ (processor.bank[5].name[127], 0);
+
+    processor.changeProgramName (6, juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    const auto name = processor.getProgramName (6);
+    EXPECT_EQ (name.length(), 5);
+    EXPECT_EQ (name[3], (juce::juce_wchar) 0xc3);
+    EXPECT_EQ (name[4], (juce::juce_wchar) 0xa9);
+
+    processor.changeProgramName (6, "Short");
+    EXPECT_EQ (processor.getProgramName (6), "Short");
+}
