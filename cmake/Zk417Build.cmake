@@ -40,3 +40,15 @@ endfunction()
 function(zk417_link_core target)
     zk417_link_juce_library(${target} ZK417Ex9)
 endfunction()
+
+# Adds our own sources to the plug-in's shared-code library, with warnings
+# (JUCE's module sources compiled into the same library stay quiet).
+function(zk417_add_core_sources)
+    set(sources)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path "${source}" ABSOLUTE)
+        list(APPEND sources "${path}")
+    endforeach()
+    target_sources(ZK417Ex9 PRIVATE ${sources})
+    set_source_files_properties(${sources} TARGET_DIRECTORY ZK417Ex9 PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+endfunction()
