@@ -166,6 +166,7 @@ void TapeEchoEngine::applyParameter (int index, int v)
         case P::treble:            treble.store (0.5f * a + 0.4f); break;
         case P::reverbVolume:      reverbVolume.store (a); break;
         case P::mains:             mains.store (onOff()); break;
+
         case P::syncSwitch:
             syncOn.store (v > 0);
 
@@ -227,7 +228,7 @@ void TapeEchoEngine::applyParameter (int index, int v)
         case P::head4Quality:      headQuality[3].store (q); break;
         case P::head4Azimuth:      headLines[3].setGain (b); break;
         case P::stereoWidth:       stereoWidth.store (0.99f * a); break;
-        default:                break;
+        default:                   break;
     }
 }
 

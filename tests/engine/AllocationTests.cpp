@@ -83,7 +83,7 @@ TEST (TapeEchoEngineAllocations, NoneWhileProcessingAndChangingParameters)
             if (frame % (2 * (int) rate) == 0)
                 engine.clear();
 
-            float left = (float) ((frame * 7919) % 2001 - 1000) * 0.001f, right = -left;
+            float left = (float) ((long long) frame * 7919 % 2001 - 1000) * 0.001f, right = -left;
             engine.processSample (left, right);
             sink += left + right;
         }
