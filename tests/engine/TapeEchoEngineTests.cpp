@@ -339,6 +339,31 @@ TEST (TapeEchoEngine, DryPathUsesRawInputs)
     }
 }
 
+TEST (TapeEchoEngine, ReverbOnlyModeHasNoEchoButFeedsTheReverb)
+{
+    auto engine = makeEngine();
+    TapeEchoEngineProbe probe (*engine);
+    engine->setParameter (P::modeSelect, 11);
+    engine->setParameter (P::sosSwitch, 0);
+    engine->setParameter (P::drySwitch, 0);
+    engine->setParameter (P::intensity, 127);
+
+    float wetPeak = 0.0f;
+
+    for (int n = 0; n < 2 * 44100; ++n)
+    {
+        float l = n < 20000 ? std::sin ((float) n * 0.05f) : 0.0f, r = l;
+        const float dryL = l;
+        engine->processSample (l, r);
+        ASSERT_EQ (probe.lastEcho(), 0.0f) << n;
+
+        if (n >= 20000)
+            wetPeak = std::max (wetPeak, std::abs (l - dryL));
+    }
+
+    EXPECT_GT (wetPeak, 0.01f); // the reverb tail
+}
+
 namespace
 {
     // Frame of the first sample above half the channel's peak.
