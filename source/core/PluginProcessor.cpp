@@ -8,6 +8,10 @@ namespace
 {
     constexpr juce::int64 restoreWindowMs = 200;
 
+    // The highest device rate of a whole multiple of a base rate that is
+    // resampled (768 kHz); beyond it the engine runs at device rate / 16.
+    constexpr int maxResamplingFactor = 16;
+
     // Tells the host the program number changed. Only that: the full set of
     // change flags would make the VST3 wrapper re-read every parameter's
     // info, which a MIDI program change must not do on the audio thread.
@@ -64,7 +68,7 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
         installFactoryBank (true);
 
     engineSampleRate = 44100.0f;
-    buildEngine (engineSampleRate);
+    buildEngine (engineSampleRate, 1);
 
     currentProgramNumber = 0;
     updateHostDisplay (programChanged);
@@ -93,19 +97,35 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
     const float base = isFortyEightFamily ? 48000.0f : 44100.0f;
 
     const float ratio = (float) sampleRate / base;
-    rateDivider = (ratio > -1.0e6f && ratio < 1.0e6f) ? (int) std::trunc (ratio) - 1 : 0;
+    const int divider = (ratio > -1.0e6f && ratio < 1.0e6f) ? (int) std::trunc (ratio) - 1 : 0;
+    rateDivider = divider;
+
+    // Device rates of two or more times the base rate run the engine through
+    // band-limited resampling, one engine frame per divider + 1 device frames.
+    const int factor = juce::jlimit (1, maxResamplingFactor, divider + 1);
 
     if (base == engineSampleRate)
     {
-        engine.markIdle();
-        return;
+        if (factor != resampler.getFactor())
+        {
+            EngineSlot::Exclusive section (engine);
+            resampler.prepare (factor);
+        }
+        else
+        {
+            engine.markIdle();
+        }
+    }
+    else
+    {
+        engineSampleRate = base;
+        buildEngine (base, factor);
+
+        for (int i = 0; i < numParameters; ++i)
+            sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
     }
 
-    engineSampleRate = base;
-    buildEngine (base);
-
-    for (int i = 0; i < numParameters; ++i)
-        sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
+    setLatencySamples (resampler.getLatencyFrames());
 }
 
 void Zk417_ex9AudioProcessor::releaseResources()
@@ -117,11 +137,13 @@ void Zk417_ex9AudioProcessor::releaseResources()
 
     if (section.dsp() != nullptr)
         section.dsp()->clear();
+
+    resampler.reset();
 }
 
 // Replaces the engine with a new one for the given base rate. The new engine
 // is built before the slot turns busy, so the audio is silent only for the swap.
-void Zk417_ex9AudioProcessor::buildEngine (float baseRate)
+void Zk417_ex9AudioProcessor::buildEngine (float baseRate, int resamplingFactor)
 {
     auto fresh = std::make_unique<TapeEchoDsp> (baseRate);
     std::unique_ptr<TapeEchoDsp> previous;
@@ -130,6 +152,7 @@ void Zk417_ex9AudioProcessor::buildEngine (float baseRate)
         EngineSlot::Exclusive section (engine);
         previous = std::move (section.dsp());
         section.dsp() = std::move (fresh);
+        resampler.prepare (resamplingFactor);
         lastHostBpm = 0.0; // the next block passes the host tempo to the new engine
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandLimitedResampler.h"
 #include "EngineSlot.h"
 #include "MakerSite.h"
 #include "MidiMapEntry.h"
@@ -149,9 +150,14 @@ public:
 
 private:
     void deleteEngine();
-    void buildEngine (float baseRate);
+    void buildEngine (float baseRate, int resamplingFactor);
 
     EngineSlot engine;
+
+    // Runs the engine at its base rate when the device rate is a multiple of
+    // it. Touched by the audio thread only while it holds the engine, and
+    // reconfigured only inside the engine's exclusive sections.
+    BandLimitedResampler resampler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
 };

@@ -1,3 +1,4 @@
+#include "OutputStage.h"
 #include "PluginProcessor.h"
 
 void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -20,46 +21,41 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         midiMessages.addEvent (bytes, 3, 0);
     });
 
-    if (numChannels == 0)
-        return;
-
     auto dsp = engine.use();
-    const float gain = outputGain.load (std::memory_order_relaxed);
-    const int divider = rateDivider.load (std::memory_order_relaxed);
-    auto* left = buffer.getWritePointer (0);
-    auto* right = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
-    int counter = 0;
 
-    for (int j = 0; j < numFrames; ++j)
+    if (numChannels > 0)
     {
-        float l = left[j];
-        float r = right != nullptr ? right[j] : l;
+        auto* left = buffer.getWritePointer (0);
+        auto* right = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
 
-        if (counter == 0)
+        if (! dsp)
         {
-            if (! dsp)
-            {
-                l = r = 0.0f;
-            }
-            else
+            // The engine is being built, rebuilt or cleared: silence.
+            juce::FloatVectorOperations::clear (left, numFrames);
+
+            if (right != nullptr)
+                juce::FloatVectorOperations::clear (right, numFrames);
+        }
+        else
+        {
+            const float gain = outputGain.load (std::memory_order_relaxed);
+
+            resampler.process (left, right, numFrames, [&dsp, gain] (float& l, float& r)
             {
                 dsp->processSample (l, r);
+                l = applyOutputStage (l, gain);
+                r = applyOutputStage (r, gain);
+            });
 
-                for (auto* sample : { &l, &r })
-                {
-                    const float y = juce::jlimit (-1.0f, 1.0f, gain * *sample * 0.667f);
-                    *sample = y * 1.5f - y * 0.5f * y * y;
-                }
+            // Interpolation can overshoot the soft clip's bound by a hair.
+            if (resampler.getFactor() > 1)
+            {
+                juce::FloatVectorOperations::clip (left, left, -1.0f, 1.0f, numFrames);
+
+                if (right != nullptr)
+                    juce::FloatVectorOperations::clip (right, right, -1.0f, 1.0f, numFrames);
             }
         }
-
-        if (++counter > divider)
-            counter = 0;
-
-        left[j] = l;
-
-        if (right != nullptr)
-            right[j] = r;
     }
 
     if (auto* playHead = getPlayHead())
@@ -71,7 +67,7 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 if (*hostBpm != 0.0)
                     bpm = *hostBpm;
 
-        if (dsp && bpm != lastHostBpm.load())
+        if (dsp && bpm != lastHostBpm.load (std::memory_order_relaxed))
         {
             lastHostBpm = bpm;
             dsp->setTempo ((float) bpm);

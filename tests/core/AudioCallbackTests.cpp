@@ -1,0 +1,259 @@
+#include "OutputStage.h"
+#include "PluginProcessor.h"
+#include "../support/Spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    struct TempoPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (fails)
+                return {};
+
+            PositionInfo info;
+            info.setBpm (bpm);
+            return info;
+        }
+
+        double bpm = 120.0;
+        bool fails = false;
+    };
+
+    void setParameter (Zk417_ex9AudioProcessor& processor, const char* id, int value)
+    {
+        auto* parameter = processor.parameters[(size_t) Zk417_ex9AudioProcessor::findParameterIndex (id)];
+        parameter->setValue ((float) value / (float) parameter->getMaxValue());
+    }
+
+    juce::String repeatRateText (Zk417_ex9AudioProcessor& processor)
+    {
+        char text[64] = {};
+        if (auto dsp = processor.getEngineSlot().use())
+            dsp->getParameterText (5, processor.parameters[5]->getValue(), text);
+        return text;
+    }
+
+    // Runs a sine through the processor in blocks; returns the left output.
+    std::vector<float> runSine (Zk417_ex9AudioProcessor& processor, double rate, double frequency, int frames)
+    {
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < frames; start += 512)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto sample = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (start + i) / rate));
+                buffer.setSample (0, i, sample);
+                buffer.setSample (1, i, sample);
+            }
+
+            processor.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+
+        return output;
+    }
+}
+
+TEST (OutputStage, GainLimitAndCubicSoftClip)
+{
+    const float atOne = 0.667f * 1.5f - 0.667f * 0.5f * 0.667f * 0.667f;
+    const struct { float sample, gain, expected; } cases[] = {
+        { 0.0f, 1.0f, 0.0f },
+        { 1.0f, 1.0f, atOne },
+        { -1.0f, 1.0f, -atOne },
+        { 1.5f, 1.0f, 1.0f },
+        { 7.0f, 1.0f, 1.0f },
+        { -7.0f, 1.0f, -1.0f },
+        { 1.0f, 2.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (applyOutputStage (c.sample, c.gain), c.expected) << c.sample << " x " << c.gain;
+
+    EXPECT_NEAR (atOne, 0.8521f, 1.0e-4f);
+}
+
+TEST (AudioCallback, BusyEngineGivesExactSilence)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 3, 0.5f);
+    buffer.setSample (1, 9, -0.5f);
+
+    {
+        EngineSlot::Exclusive busy (processor.getEngineSlot());
+        processor.processBlock (buffer, midi);
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), 0.0f);
+}
+
+TEST (AudioCallback, MonoBufferFeedsBothInputsAndKeepsTheLeftResult)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    setParameter (processor, "input_r", 0);
+
+    juce::AudioBuffer<float> buffer (1, 4096);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 4096; ++i)
+        buffer.setSample (0, i, 0.3f * std::sin ((float) i * 0.05f));
+
+    processor.processBlock (buffer, midi);
+
+    for (int i = 0; i < 4096; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+        ASSERT_LE (std::abs (buffer.getSample (0, i)), 1.0f);
+    }
+}
+
+TEST (AudioCallback, IncomingMidiNeverLeavesAndQueuedEchoesLeaveOnce)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    processor.midiMap[7].cc = 12;
+    processor.midiMap[7].channel = 2;
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi); // drains what construction queued
+
+    processor.parameters[7]->setValue (10.0f / 127.0f);
+    processor.parameters[7]->setValue (20.0f / 127.0f);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 90, 33), 7);
+    processor.processBlock (buffer, midi);
+
+    std::vector<juce::MidiMessage> out;
+    for (const auto metadata : midi)
+    {
+        out.push_back (metadata.getMessage());
+        EXPECT_EQ (metadata.samplePosition, 0);
+    }
+
+    ASSERT_EQ (out.size(), 2u);
+
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        EXPECT_TRUE (out[i].isControllerOfType (12));
+        EXPECT_EQ (out[i].getChannel(), 2);
+        EXPECT_EQ (out[i].getControllerValue(), i == 0 ? 10 : 20);
+    }
+
+    midi.clear();
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (AudioCallback, HostTempoIsSentWhenItChangesAndZeroMeansOneHundredTwenty)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    setParameter (processor, "sync_sw", 1);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.lastHostBpm.load(), 0.0) << "no play head, no tempo";
+
+    TempoPlayHead playHead;
+    processor.setPlayHead (&playHead);
+
+    playHead.bpm = 0.0;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.lastHostBpm.load(), 120.0);
+    EXPECT_TRUE (repeatRateText (processor).startsWith ("Tempo: 120.00")) << repeatRateText (processor);
+
+    // The same tempo again is not sent: a tempo set behind the callback's back stays.
+    if (auto dsp = processor.getEngineSlot().use())
+        dsp->setTempo (90.0f);
+
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (repeatRateText (processor).startsWith ("Tempo: 90.00")) << repeatRateText (processor);
+
+    playHead.bpm = 133.5;
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (repeatRateText (processor).startsWith ("Tempo: 133.50")) << repeatRateText (processor);
+
+    playHead.fails = true;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.lastHostBpm.load(), 120.0);
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST (AudioCallback, LatencyIsReportedOnlyAboveTheBaseRate)
+{
+    const struct { double rate; int latency; } cases[] = {
+        { 44100.0, 0 }, { 48000.0, 0 }, { 32000.0, 0 }, { 88200.0, 201 }, { 96000.0, 201 },
+        { 192000.0, 401 }, { 384000.0, 801 }, { 48000.0, 0 },
+    };
+
+    Zk417_ex9AudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        processor.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.rate;
+    }
+}
+
+TEST (AudioCallback, AboveTheBaseRateNothingLandsAboveItsNyquist)
+{
+    for (double rate : { 96000.0, 192000.0 })
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        setParameter (processor, "intensity", 90);
+
+        const auto output = runSine (processor, rate, 1000.0, 98304);
+        const Spectrum spectrum ({ output.end() - 32768, output.end() }, rate);
+        const double signal = spectrum.peak (900.0, 1100.0);
+
+        EXPECT_LT (spectrum.peakDecibels (24000.0 + 500.0, rate / 2.0, signal), -60.0) << rate;
+    }
+}
+
+TEST (AudioCallback, AboveTheBaseRateTheDrySwitchReallyRemovesTheInput)
+{
+    for (double rate : { 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        setParameter (processor, "dry_sw", 0);
+        setParameter (processor, "echo_vol", 0);
+        setParameter (processor, "rev_vol", 0);
+        setParameter (processor, "hiss_lev", 0);
+        setParameter (processor, "hum_lev", 0);
+
+        const auto output = runSine (processor, rate, 1000.0, 65536);
+        float loudest = 0.0f;
+
+        for (size_t i = output.size() - 16384; i < output.size(); ++i)
+            loudest = std::max (loudest, std::abs (output[i]));
+
+        // What is left is the wet smoothers' settling residue, the same at the
+        // base rate; raw input between processed frames would sit near -6 dB.
+        EXPECT_LT (20.0 * std::log10 (loudest / 0.25f + 1.0e-12), -45.0) << rate;
+    }
+}
