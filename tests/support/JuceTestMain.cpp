@@ -1,40 +1,11 @@
+#include "ScratchHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace
-{
-    // Every test process gets a fresh home folder of its own, so tests never
-    // touch the real user's files and parallel test processes never share the
-    // per-user settings folder.
-    struct ScratchHome
-    {
-        ScratchHome()
-        {
-            const char* base = std::getenv ("HOME");
-            juce::String pattern = juce::String (base != nullptr ? base : "/tmp") + "/zk417-XXXXXX";
-            auto buffer = pattern.toStdString();
-
-            if (mkdtemp (buffer.data()) != nullptr)
-            {
-                folder = juce::File (buffer);
-                setenv ("HOME", buffer.c_str(), 1);
-                setenv ("XDG_CONFIG_HOME", (buffer + "/.config").c_str(), 1);
-            }
-        }
-
-        ~ScratchHome()
-        {
-            if (folder != juce::File())
-                folder.deleteRecursively();
-        }
-
-        juce::File folder;
-    };
-}
-
+// Every test process runs in a scratch home of its own, with JUCE's message
+// manager on this thread.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

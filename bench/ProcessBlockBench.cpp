@@ -1,0 +1,81 @@
+#include "PluginProcessor.h"
+#include "TapeEchoEngine.h"
+#include "../tests/support/ScratchHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    void fill (juce::AudioBuffer<float>& buffer, int block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel));
+    }
+
+    void reportRate (benchmark::State& state, double sampleRate, int framesPerIteration)
+    {
+        const auto frames = (double) state.iterations() * framesPerIteration;
+        state.counters["realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    }
+
+    // The whole audio callback at a device rate, 512-frame blocks.
+    void processBlock (benchmark::State& state, double sampleRate)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            fill (buffer, block++);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportRate (state, sampleRate, blockSize);
+    }
+
+    // The engine alone on the same input, for the callback's overhead.
+    void engineOnly (benchmark::State& state, double sampleRate)
+    {
+        TapeEchoEngine engine ((float) sampleRate, 1);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            fill (buffer, block++);
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < blockSize; ++i)
+                engine.processSample (left[i], right[i]);
+
+            benchmark::DoNotOptimize (left);
+        }
+
+        reportRate (state, sampleRate, blockSize);
+    }
+}
+
+BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
