@@ -124,6 +124,9 @@ TEST (ComposedFace, EveryControlDrawsItsStripOverTheBackground)
     const auto lit = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
     guitest::saveScreenshot (lit, "face.png");
 
+    face.setLevel (0.99f);
+    guitest::saveScreenshot (face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f), "face-peak.png");
+
     face.setMains (false);
     face.setLevel (0.0f);
     face.programLabel.setText ("Init", juce::dontSendNotification);
