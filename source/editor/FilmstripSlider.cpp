@@ -1,0 +1,53 @@
+#include "FilmstripSlider.h"
+#include "FilmstripFrame.h"
+
+FilmstripSlider::FilmstripSlider (const juce::String& name)
+    : juce::Slider (name)
+{
+}
+
+FilmstripSlider::~FilmstripSlider() = default;
+
+void FilmstripSlider::setImage (const juce::Image& strip, int frames)
+{
+    if (filmStrip != strip)
+        filmStrip = strip;
+
+    // A frame count below 1 cannot describe a strip; treat it like a missing one.
+    jassert (frames > 0);
+
+    if (filmStrip.isValid() && frames > 0)
+    {
+        numFrames = frames;
+        frameWidth = filmStrip.getWidth();
+        frameHeight = filmStrip.getHeight() / frames;
+    }
+    else
+    {
+        numFrames = 0;
+    }
+
+    repaint();
+}
+
+int FilmstripSlider::getFrameForValue() const
+{
+    if (numFrames <= 0 || ! filmStrip.isValid())
+        return -1;
+
+    const auto proportion = (getValue() - getMinimum()) / (getMaximum() - getMinimum());
+    return (int) (proportion * (double) (numFrames - 1));
+}
+
+void FilmstripSlider::paint (juce::Graphics& g)
+{
+    const auto frame = getFrameForValue();
+
+    if (frame >= 0)
+        drawFilmstripFrame (g, filmStrip, frame, frameWidth, frameHeight, getLocalBounds());
+}
+
+juce::String FilmstripSlider::getTextFromValue (double)
+{
+    return getTextValueSuffix();
+}

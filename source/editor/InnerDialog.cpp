@@ -1,0 +1,120 @@
+#include "InnerDialog.h"
+
+namespace
+{
+    const juce::Colour panelColour { 0xf0101010 };
+    const juce::Colour textColour { 0xfff0f0f0 };
+
+    void styleButton (juce::TextButton& button)
+    {
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff000000));
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff5b5b5b));
+        button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    }
+}
+
+InnerDialog::InnerDialog()
+{
+    lblTitle = std::make_unique<juce::Label> ("lblTitle", TRANS ("TITLE"));
+    addAndMakeVisible (lblTitle.get());
+    lblTitle->setFont (juce::Font (22.0f, juce::Font::plain).withTypefaceStyle ("Bold"));
+    lblTitle->setJustificationType (juce::Justification::centredLeft);
+    lblTitle->setEditable (false, false, false);
+    lblTitle->setColour (juce::Label::textColourId, textColour);
+    lblTitle->setColour (juce::Label::backgroundColourId, juce::Colour (0xff2a2a2a));
+
+    lblMessage = std::make_unique<juce::Label> ("lblMessage", TRANS ("label text"));
+    addAndMakeVisible (lblMessage.get());
+    lblMessage->setFont (juce::Font (18.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    lblMessage->setJustificationType (juce::Justification::centred);
+    lblMessage->setEditable (false, false, false);
+    lblMessage->setColour (juce::Label::textColourId, textColour);
+    lblMessage->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+
+    cancelButton = std::make_unique<juce::TextButton> ("Cancel");
+    addAndMakeVisible (cancelButton.get());
+    cancelButton->setButtonText (TRANS ("CANCEL"));
+    cancelButton->addListener (this);
+
+    okButton = std::make_unique<juce::TextButton> ("OK");
+    addAndMakeVisible (okButton.get());
+    okButton->addListener (this);
+
+    styleButton (*cancelButton);
+    styleButton (*okButton);
+
+    setSize (width, height);
+}
+
+InnerDialog::~InnerDialog()
+{
+    cancelButton = nullptr;
+    okButton = nullptr;
+    lblTitle = nullptr;
+    lblMessage = nullptr;
+}
+
+void InnerDialog::setLayout (int newWidth, int newHeight, int newButtonMargin)
+{
+    width = newWidth;
+    height = newHeight;
+    buttonMargin = newButtonMargin;
+    setSize (width, height);
+
+    lblTitle->setBounds (10, 10, width - 10, 30);
+    lblMessage->setBounds (10, 35, width - 10, height - 60);
+    cancelButton->setBounds (buttonMargin, height - 50, 120, 40);
+    okButton->setBounds (width - buttonMargin - 120, height - 50, 120, 40);
+}
+
+void InnerDialog::show (juce::String title, juce::String message, juce::String okText, juce::String cancelText,
+                        juce::ModalComponentManager::Callback* callback)
+{
+    // A question still open would keep its callback and take the next answer:
+    // it is answered "no" first, so every answer goes to the question shown.
+    if (isCurrentlyModal (false))
+        exitModalState (0);
+
+    animator.fadeIn (this, fadeMilliseconds);
+
+    lblTitle->setText (title, juce::dontSendNotification);
+    lblMessage->setText (message, juce::dontSendNotification);
+    okButton->setButtonText (okText);
+    cancelButton->setButtonText (cancelText);
+
+    if (callback != nullptr)
+    {
+        okButton->setBounds (width - buttonMargin - 120, height - 50, 120, 40);
+        cancelButton->setVisible (true);
+        enterModalState (true, callback, false);
+    }
+    else
+    {
+        cancelButton->setVisible (false);
+        okButton->setBounds ((width - 120) / 2, height - 50, 120, 40);
+        toFront (true);
+    }
+}
+
+void InnerDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (panelColour);
+
+    // Keeps the open message above any panel brought up after it.
+    toFront (true);
+}
+
+void InnerDialog::buttonClicked (juce::Button* button)
+{
+    exitModalState (button == okButton.get() ? 1 : 0);
+    fadeOut();
+}
+
+void InnerDialog::fadeOut()
+{
+    if (isShowing())
+        animator.animateComponent (this, getBounds(), 0.0f, fadeMilliseconds, true, 1.0, 1.0);
+
+    setVisible (false);
+}

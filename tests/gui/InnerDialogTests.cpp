@@ -1,0 +1,186 @@
+#include "BinaryData.h"
+#include "GuiTestSupport.h"
+#include "InnerDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // The editor's arrangement: the dialog as its lowest, hidden child,
+    // laid out for 600 x 210 and centred on the face.
+    struct DialogOnFace : public ::testing::Test
+    {
+        DialogOnFace()
+        {
+            window.painter = [face = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize)]
+                             (juce::Graphics& g) { g.drawImageAt (face, 0, 0); };
+            window.addChildComponent (dialog);
+            dialog.setLayout (600, 210, 150);
+            dialog.setCentrePosition (window.getLocalBounds().getCentre());
+            window.addAndMakeVisible (otherControl);
+            otherControl.setBounds (10, 10, 80, 30);
+            otherControl.onClick = [this] { ++otherClicks; };
+        }
+
+        juce::ModalComponentManager::Callback* recordAnswer (int& answer, int& calls)
+        {
+            return juce::ModalCallbackFunction::create ([&answer, &calls] (int result)
+            {
+                answer = result;
+                ++calls;
+            });
+        }
+
+        guitest::DesktopHost window { 1024, 447 };
+        InnerDialog dialog;
+        juce::TextButton otherControl { "other" };
+        int otherClicks = 0;
+        guitest::Mouse mouse { window };
+    };
+}
+
+TEST (InnerDialog, ConstructionLeavesAHiddenPanelWithItsParts)
+{
+    InnerDialog dialog;
+
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (dialog.getWidth(), 320);
+    EXPECT_EQ (dialog.getHeight(), 160);
+    EXPECT_EQ (dialog.lblTitle->getName(), "lblTitle");
+    EXPECT_EQ (dialog.lblTitle->getText(), "TITLE");
+    EXPECT_EQ (dialog.lblMessage->getName(), "lblMessage");
+    EXPECT_EQ (dialog.lblMessage->getText(), "label text");
+    EXPECT_EQ (dialog.cancelButton->getName(), "Cancel");
+    EXPECT_EQ (dialog.cancelButton->getButtonText(), "CANCEL");
+    EXPECT_EQ (dialog.okButton->getName(), "OK");
+    EXPECT_EQ (dialog.okButton->getButtonText(), "OK");
+    EXPECT_EQ (dialog.lblTitle->getFont().getHeight(), 22.0f);
+    EXPECT_TRUE (dialog.lblTitle->getFont().isBold());
+    EXPECT_EQ (dialog.lblMessage->getFont().getHeight(), 18.0f);
+    EXPECT_EQ (dialog.lblTitle->findColour (juce::Label::backgroundColourId), juce::Colour (0xff2a2a2a));
+    EXPECT_EQ (dialog.okButton->findColour (juce::TextButton::textColourOffId), juce::Colour (0xff5b5b5b));
+}
+
+TEST_F (DialogOnFace, LayoutFollowsWidthHeightAndMargin)
+{
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (212, 118, 600, 210));
+    EXPECT_EQ (dialog.lblTitle->getBounds(), juce::Rectangle<int> (10, 10, 590, 30));
+    EXPECT_EQ (dialog.lblMessage->getBounds(), juce::Rectangle<int> (10, 35, 590, 150));
+    EXPECT_EQ (dialog.cancelButton->getBounds(), juce::Rectangle<int> (150, 160, 120, 40));
+    EXPECT_EQ (dialog.okButton->getBounds(), juce::Rectangle<int> (330, 160, 120, 40));
+}
+
+TEST_F (DialogOnFace, AMessageShowsOneCentredButtonAndReportsNothing)
+{
+    dialog.show ("Program stored", "The program was written to location 12.", "OK", "CANCEL", nullptr);
+
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getAlpha(), 0.0f);
+    EXPECT_FALSE (dialog.isCurrentlyModal (false));
+    EXPECT_FALSE (dialog.cancelButton->isVisible());
+    EXPECT_EQ (dialog.okButton->getBounds(), juce::Rectangle<int> (240, 160, 120, 40));
+    EXPECT_EQ (dialog.lblTitle->getText(), "Program stored");
+    EXPECT_EQ (dialog.lblMessage->getText(), "The program was written to location 12.");
+
+    guitest::pump (400);
+    EXPECT_EQ (dialog.getAlpha(), 1.0f);
+    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-message.png");
+
+    // Nothing waits: the rest of the face still takes clicks.
+    mouse.click (otherControl);
+    EXPECT_EQ (otherClicks, 1);
+
+    mouse.click (*dialog.okButton);
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
+{
+    const std::pair<bool, int> cases[] = { { true, 1 }, { false, 0 } };
+
+    for (const auto& [clickOk, expected] : cases)
+    {
+        int answer = -1, calls = 0;
+        dialog.show ("Reset bank", "Reset all 128 programs?", "YES", "NO", recordAnswer (answer, calls));
+
+        EXPECT_TRUE (dialog.isCurrentlyModal (false));
+        EXPECT_TRUE (dialog.cancelButton->isVisible());
+        EXPECT_EQ (dialog.okButton->getBounds(), juce::Rectangle<int> (330, 160, 120, 40));
+        EXPECT_EQ (dialog.okButton->getButtonText(), "YES");
+        EXPECT_EQ (dialog.cancelButton->getButtonText(), "NO");
+        guitest::pump (300);
+
+        if (clickOk)
+            guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-question.png");
+
+        // While the question is open the rest of the face takes no clicks.
+        mouse.click (otherControl);
+        EXPECT_EQ (otherClicks, 0);
+
+        mouse.click (clickOk ? *dialog.okButton : *dialog.cancelButton);
+        EXPECT_FALSE (dialog.isVisible()) << "hidden at once";
+        guitest::pump (50);
+
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (answer, expected);
+        EXPECT_FALSE (dialog.isCurrentlyModal (false));
+    }
+}
+
+TEST_F (DialogOnFace, ShowingAgainWhileFullyVisibleDoesNotFadeAgain)
+{
+    dialog.show ("One", "first", "OK", "CANCEL", nullptr);
+    guitest::pump (400);
+    ASSERT_EQ (dialog.getAlpha(), 1.0f);
+
+    dialog.show ("Two", "second", "Fine", "CANCEL", nullptr);
+    EXPECT_EQ (dialog.getAlpha(), 1.0f);
+    EXPECT_EQ (dialog.lblTitle->getText(), "Two");
+    EXPECT_EQ (dialog.okButton->getButtonText(), "Fine");
+
+    // After a click it is hidden; the next show fades in from nothing.
+    mouse.click (*dialog.okButton);
+    dialog.show ("Three", "third", "OK", "CANCEL", nullptr);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getAlpha(), 0.0f);
+}
+
+TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
+{
+    int firstAnswer = -1, firstCalls = 0, secondAnswer = -1, secondCalls = 0;
+    dialog.show ("Reload factory bank", "Overwrite every program?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
+    dialog.show ("Update available", "Download it now?", "Yes", "No", recordAnswer (secondAnswer, secondCalls));
+    guitest::pump (50);
+
+    EXPECT_EQ (firstCalls, 1);
+    EXPECT_EQ (firstAnswer, 0);
+    EXPECT_EQ (secondCalls, 0);
+    EXPECT_TRUE (dialog.isCurrentlyModal (false));
+    EXPECT_EQ (dialog.lblTitle->getText(), "Update available");
+
+    mouse.click (*dialog.okButton);
+    guitest::pump (50);
+    EXPECT_EQ (firstCalls, 1);
+    EXPECT_EQ (secondCalls, 1);
+    EXPECT_EQ (secondAnswer, 1);
+
+    // A plain message dismisses an open question the same way.
+    dialog.show ("Reset bank", "Reset all 128 programs?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
+    dialog.show ("Network error", "No answer from the server.", "OK", "CANCEL", nullptr);
+    guitest::pump (50);
+    EXPECT_EQ (firstCalls, 2);
+    EXPECT_EQ (firstAnswer, 0);
+    EXPECT_FALSE (dialog.isCurrentlyModal (false));
+}
+
+TEST_F (DialogOnFace, RepaintingBringsTheOpenMessageBackOnTop)
+{
+    dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
+    guitest::pump (300);
+    otherControl.toFront (false);
+    ASSERT_NE (window.getChildren().getLast(), &dialog);
+
+    dialog.repaint();
+    guitest::pump (100);
+    EXPECT_EQ (window.getChildren().getLast(), &dialog);
+}
