@@ -1,9 +1,13 @@
 #include "EasterEggWindow.h"
 
 #include <algorithm>
+#include <vector>
 
 // Owns the one game window. Deleted with JUCE's other shut-down objects, so
 // the window and its display timer are gone before the module can unload.
+// JUCE deletes those objects newest first, so the keeper is only made once a
+// window exists: the desktop and windowing objects that a window needs on its
+// way out are older, and still there when the keeper deletes it.
 class EasterEggWindow::Keeper : private juce::DeletedAtShutdown,
                                 private juce::ComponentListener
 {
@@ -18,25 +22,23 @@ public:
 
     EasterEggWindow* getWindow() const noexcept { return window.get(); }
 
-    EasterEggWindow* openWindow (juce::Component* opener)
+    void adopt (std::unique_ptr<EasterEggWindow> newWindow)
     {
-        if (window == nullptr)
-        {
-            window.reset (new EasterEggWindow ("ZK-417 Ex9", juce::Colour (0xff000000)));
-            window->setUsingNativeTitleBar (true);
-            window->centreWithSize (window->getWidth(), window->getHeight());
-            window->setVisible (true);
-            window->toFront (true);
-            window->setAlwaysOnTop (true);
-            window->addToDesktop();
-        }
-        else
-        {
-            window->toFront (true);
-        }
+        closeWindow();
+        window = std::move (newWindow);
+    }
 
-        watch (opener);
-        return window.get();
+    void watch (juce::Component* opener)
+    {
+        if (opener == nullptr)
+            return;
+
+        for (auto& watched : openers)
+            if (watched == opener)
+                return;
+
+        openers.emplace_back (opener);
+        opener->addComponentListener (this);
     }
 
     void closeWindow()
@@ -52,19 +54,6 @@ public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Keeper)
 
 private:
-    void watch (juce::Component* opener)
-    {
-        if (opener == nullptr)
-            return;
-
-        for (auto& watched : openers)
-            if (watched == opener)
-                return;
-
-        openers.emplace_back (opener);
-        opener->addComponentListener (this);
-    }
-
     // The window goes with the last about screen (and so the last editor)
     // that asked for it.
     void componentBeingDeleted (juce::Component& component) override
@@ -87,7 +76,29 @@ JUCE_IMPLEMENT_SINGLETON (EasterEggWindow::Keeper)
 
 EasterEggWindow* EasterEggWindow::open (juce::Component* opener)
 {
-    return Keeper::getInstance()->openWindow (opener);
+    if (auto* window = getOpenWindow())
+    {
+        // Escape hides a dialog window when the display lacks the focus;
+        // the next click brings it back.
+        window->setMinimised (false);
+        window->setVisible (true);
+        window->toFront (true);
+    }
+    else
+    {
+        std::unique_ptr<EasterEggWindow> newWindow (new EasterEggWindow ("ZK-417 Ex9", juce::Colour (0xff000000)));
+        newWindow->setUsingNativeTitleBar (true);
+        newWindow->centreWithSize (newWindow->getWidth(), newWindow->getHeight());
+        newWindow->setVisible (true);
+        newWindow->toFront (true);
+        newWindow->setAlwaysOnTop (true);
+        newWindow->addToDesktop();
+        Keeper::getInstance()->adopt (std::move (newWindow));
+    }
+
+    auto* keeper = Keeper::getInstance();
+    keeper->watch (opener);
+    return keeper->getWindow();
 }
 
 EasterEggWindow* EasterEggWindow::getOpenWindow()

@@ -100,10 +100,13 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 
     EXPECT_EQ (mismatches, 0);
 
-    // A second corner click brings the same window to the front.
+    // A second corner click brings the same window to the front, shown
+    // again if it was hidden.
+    window->setVisible (false);
     EXPECT_EQ (EasterEggWindow::open (nullptr), window);
     runMessageLoop (50);
     EXPECT_EQ (countGameWindows(), 1);
+    EXPECT_TRUE (window->isVisible());
 }
 
 TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
