@@ -8,6 +8,11 @@ namespace
 {
     constexpr juce::int64 restoreWindowMs = 200;
 
+    // Tells the host the program number changed. Only that: the full set of
+    // change flags would make the VST3 wrapper re-read every parameter's
+    // info, which a MIDI program change must not do on the audio thread.
+    const auto programChanged = juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
+
     bool isValidProgramNumber (int index) noexcept
     {
         return index >= 0 && index < numPrograms;
@@ -62,7 +67,7 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     buildEngine (engineSampleRate);
 
     currentProgramNumber = 0;
-    updateHostDisplay();
+    updateHostDisplay (programChanged);
 
     if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
         loadProgram (bank[0]);
@@ -204,7 +209,7 @@ void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
         return;
 
     currentProgramNumber = index;
-    updateHostDisplay();
+    updateHostDisplay (programChanged);
 
     if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
         loadProgram (bank[index]);

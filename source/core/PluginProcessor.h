@@ -1,15 +1,18 @@
 #pragma once
 
 #include "EngineSlot.h"
+#include "MakerSite.h"
 #include "MidiMapEntry.h"
 #include "MidiOutQueue.h"
 #include "ParameterTable.h"
 #include "ProgramRecord.h"
+#include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 // The plug-in's processor: owns the parameters, the programs, the MIDI map,
 // the global settings, the update-check result, the outgoing controller queue
@@ -107,7 +110,8 @@ public:
     void loadSettings();
     void saveSettings();
 
-    // Update check.
+    // Update check: the daily gate on "tmp.bin", and a check started on a
+    // thread of its own. The manual check is runUpdateCheck (UpdateCheck.h).
     bool isUpdateCheckDue();
     void startUpdateCheckThread();
 
@@ -129,8 +133,13 @@ public:
     juce::String midiMapPath;
     std::array<MidiMapEntry, numParameters> midiMap;
     std::atomic<int> midiLearnTarget { -1 };
-    std::atomic<int> updateState { -1 };
-    juce::String updateMessage;
+    // The last update check's state and message, read and reset by the
+    // editor. A check still running holds its own reference, so it never
+    // writes into a destroyed processor.
+    const std::shared_ptr<UpdateResult> updateResult { std::make_shared<UpdateResult>() };
+    // Base address of the update server; message thread only (tests point it
+    // at a loopback server).
+    juce::String updateSiteUrl { makerSiteUrl };
     float engineSampleRate = 44100.0f;
     std::atomic<float> outputGain { 1.0f };
     MidiOutQueue midiOutQueue;

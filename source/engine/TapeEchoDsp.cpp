@@ -7,6 +7,11 @@ TapeEchoDsp::TapeEchoDsp (float sampleRate)
 {
 }
 
+TapeEchoDsp::TapeEchoDsp (float sampleRate, std::uint64_t randomSeed)
+    : engine (std::make_unique<TapeEchoEngine> (sampleRate, randomSeed))
+{
+}
+
 TapeEchoDsp::~TapeEchoDsp() = default;
 
 void TapeEchoDsp::setParameter (int index, int value)                        { engine->setParameter (index, value); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class TapeEchoEngine;
@@ -9,6 +10,10 @@ class TapeEchoDsp
 {
 public:
     explicit TapeEchoDsp (float sampleRate);
+
+    // A fixed random seed gives reproducible output (offline renders, tests).
+    TapeEchoDsp (float sampleRate, std::uint64_t randomSeed);
+
     ~TapeEchoDsp();
 
     TapeEchoDsp (const TapeEchoDsp&) = delete;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+
+class Zk417_ex9AudioProcessor;
+
+// Result code of an update check.
+enum class UpdateState : int
+{
+    notChecked      = -1,   // nothing to show (also once the editor has shown a result)
+    noAnswer        =  0,   // the server gave no text
+    updateAvailable =  1,   // the server's version is newer than ours
+    upToDate        =  2    // the server's version is not newer than ours
+};
+
+//==============================================================================
+// The last update check's state and message, always read and written as a pair.
+// The processor and a running check share it, so a check that outlives its
+// processor writes here and never into freed memory. Message thread and update
+// threads only; the audio thread never touches it.
+class UpdateResult
+{
+public:
+    struct Snapshot
+    {
+        UpdateState state = UpdateState::notChecked;
+        juce::String message;
+    };
+
+    UpdateResult() = default;
+
+    UpdateState getState() const;
+    Snapshot get() const;
+
+    // Returns the result and marks it shown (state back to notChecked) in one
+    // step, so a check finishing in between is never lost unseen.
+    Snapshot take();
+
+    // State back to notChecked; the message stays.
+    void reset();
+
+    // Turns the server's reply into the state and message. An empty reply
+    // means no answer and keeps the previous message.
+    void applyReply (const juce::String& reply);
+
+private:
+    mutable std::mutex lock;
+    Snapshot current;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateResult)
+};
+
+//==============================================================================
+namespace UpdateCheck
+{
+    // Today's local date as "tmp.bin" holds it, e.g. "7 Mar 2021".
+    juce::String getTodayText();
+
+    // The daily gate: true when the stamp file is missing or its first line is
+    // not today. Leaves the file holding today whenever it can be written.
+    bool isDue (const juce::File& stampFile, const juce::String& today);
+
+    // The version query on a site given as "scheme://host[:port]".
+    juce::URL makeRequestUrl (const juce::String& siteUrl);
+
+    // Asks the server now, on the calling thread, and leaves the answer in
+    // result. Blocks until the server answers or the connection times out.
+    void check (const juce::URL& request, UpdateResult& result);
+
+    // Starts a check on a thread of its own and returns at once; the answer
+    // goes into result. False when no thread could be started.
+    bool startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result);
+
+    // Background checks never outlive the module: when it unloads, every check
+    // still waiting for its server is cancelled (its result reads noAnswer) and
+    // its thread joined. Tests call these directly.
+    void cancelRunningChecks();
+    void waitForRunningChecks();
+}
+
+// The update check for a processor, run on the calling thread: the help menu's
+// "Check for updates" calls it on the message thread, then shows the result.
+void runUpdateCheck (Zk417_ex9AudioProcessor& processor);

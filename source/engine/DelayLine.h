@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// Fixed delay element: a feedback comb in the reverb, a short feedforward
+// (azimuth) line at each tape head.
+class DelayLine
+{
+public:
+    DelayLine() = default;
+
+    // One spare element past the used range, kept at zero.
+    void setSize (std::int32_t newLength)
+    {
+        length = newLength;
+        wrapLength = newLength;
+        buffer.assign ((size_t) newLength + 1, 0.0f);
+        position = 0;
+    }
+
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        position = 0;
+    }
+
+    // Returns the sample stored wrapLength calls earlier.
+    float processFeedback (float x) noexcept
+    {
+        const float y = buffer[(size_t) position];
+        buffer[(size_t) position] = y * feedback + x;
+
+        if (++position == wrapLength)
+            position = 0;
+
+        return y;
+    }
+
+    // x[n] + gain * x[n - (wrapLength - 1)].
+    float processFeedforward (float x) noexcept
+    {
+        buffer[(size_t) position] = x;
+
+        if (++position == wrapLength)
+            position = 0;
+
+        return buffer[(size_t) position] * gain.load (std::memory_order_relaxed) + x;
+    }
+
+    // Set by parameter changes on any thread while the audio thread reads it.
+    void setGain (float newGain) noexcept { gain.store (newGain, std::memory_order_relaxed); }
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+
+    std::vector<float> buffer;
+    std::int32_t length = 0;
+    std::int32_t wrapLength = 0;
+    std::int32_t position = 0;
+    float feedback = 0.0f;
+
+private:
+    std::atomic<float> gain { 1.0f };
+};

@@ -1,0 +1,146 @@
+#include "BandLimitedResampler.h"
+#include "../support/Spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    const double pi = 3.14159265358979323846;
+
+    std::vector<float> sine (double frequency, double rate, int length, double amplitude = 0.5)
+    {
+        std::vector<float> samples ((size_t) length);
+
+        for (int n = 0; n < length; ++n)
+            samples[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
+
+        return samples;
+    }
+
+    // Runs mono input through a resampler whose base-rate process is `process`.
+    template <typename Process>
+    std::vector<float> run (int factor, std::vector<float> samples, Process&& process, int blockSize = 512)
+    {
+        BandLimitedResampler resampler;
+        resampler.prepare (factor);
+
+        for (size_t start = 0; start < samples.size(); start += (size_t) blockSize)
+        {
+            const int count = (int) std::min ((size_t) blockSize, samples.size() - start);
+            resampler.process (samples.data() + start, nullptr, count, process);
+        }
+
+        return samples;
+    }
+
+    std::vector<float> tail (const std::vector<float>& samples, int length)
+    {
+        return { samples.end() - length, samples.end() };
+    }
+
+    auto identity = [] (float&, float&) {};
+}
+
+TEST (BandLimitedResampler, FactorOneCallsTheProcessOnEveryFrameWithoutDelay)
+{
+    BandLimitedResampler resampler;
+    resampler.prepare (1);
+    EXPECT_EQ (resampler.getLatencyFrames(), 0);
+
+    float left[] = { 1, 2, 3 }, right[] = { 4, 5, 6 };
+    int calls = 0;
+    resampler.process (left, right, 3, [&calls] (float& l, float& r) { ++calls; l *= 2; r += 1; });
+
+    EXPECT_EQ (calls, 3);
+    EXPECT_EQ (std::vector<float> (left, left + 3), (std::vector<float> { 2, 4, 6 }));
+    EXPECT_EQ (std::vector<float> (right, right + 3), (std::vector<float> { 5, 6, 7 }));
+}
+
+TEST (BandLimitedResampler, ProcessRunsOncePerGroupAndPassbandIsDelayedByTheLatency)
+{
+    for (int factor : { 2, 4, 8 })
+    {
+        const double rate = 48000.0 * factor;
+        const int length = 16384;
+        const auto input = sine (1000.0, rate, length);
+        int calls = 0;
+        const auto output = run (factor, input, [&calls] (float&, float&) { ++calls; });
+
+        EXPECT_EQ (calls, length / factor) << factor;
+
+        BandLimitedResampler probe;
+        probe.prepare (factor);
+        const int latency = probe.getLatencyFrames();
+        EXPECT_EQ (latency, 2 * factor * BandLimitedResampler::halfLength + 1);
+
+        float worst = 0.0f;
+        for (int n = latency + 2000; n < length; ++n)
+            worst = std::max (worst, std::abs (output[(size_t) n] - input[(size_t) (n - latency)]));
+
+        EXPECT_LT (worst, 1.0e-3f) << "factor " << factor;
+    }
+}
+
+TEST (BandLimitedResampler, InputAboveTheBaseNyquistNeverReachesTheProcess)
+{
+    for (int factor : { 2, 4 })
+    {
+        const double rate = 44100.0 * factor;
+        float loudest = 0.0f;
+        int frames = 0;
+        run (factor, sine (26000.0, rate, 32768), [&] (float& l, float&)
+        {
+            // The sine's abrupt start is broadband; look once the filter is full.
+            if (++frames > 2 * BandLimitedResampler::halfLength)
+                loudest = std::max (loudest, std::abs (l));
+        });
+
+        EXPECT_LT (20.0 * std::log10 (loudest / 0.5f), -60.0) << factor;
+    }
+}
+
+TEST (BandLimitedResampler, OutputHoldsNoImagesAboveTheBaseNyquist)
+{
+    // A base-rate process that fills its whole band: a hard square wave.
+    for (int factor : { 2, 4, 8 })
+    {
+        const double baseRate = 48000.0, rate = baseRate * factor;
+        int count = 0;
+        auto square = [&count] (float& l, float& r) { l = r = ((count++ / 7) % 2 == 0) ? 0.5f : -0.5f; };
+
+        const auto output = tail (run (factor, std::vector<float> (65536, 0.0f), square), 32768);
+        const Spectrum spectrum (output, rate);
+        const double loudest = spectrum.peak (0.0, baseRate / 2.0);
+
+        EXPECT_LT (spectrum.peakDecibels (baseRate / 2.0 + 1000.0, rate / 2.0, loudest), -60.0) << factor;
+    }
+}
+
+TEST (BandLimitedResampler, BlockSizeDoesNotChangeTheOutput)
+{
+    const auto input = sine (3000.0, 96000.0, 5000);
+    auto doubling = [] (float& l, float& r) { l *= 2.0f; r *= 2.0f; };
+    const auto whole = run (2, input, doubling, 5000);
+
+    for (int blockSize : { 1, 37, 512 })
+        EXPECT_EQ (run (2, input, doubling, blockSize), whole) << blockSize;
+}
+
+TEST (BandLimitedResampler, ResetForgetsEverything)
+{
+    BandLimitedResampler resampler;
+    resampler.prepare (4);
+    auto loud = sine (1000.0, 192000.0, 4000);
+    resampler.process (loud.data(), nullptr, (int) loud.size(), identity);
+
+    resampler.reset();
+    std::vector<float> silence (4000, 0.0f);
+    resampler.process (silence.data(), nullptr, (int) silence.size(), identity);
+
+    for (float sample : silence)
+        ASSERT_EQ (sample, 0.0f);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A tiny HTTP server on 127.0.0.1 for the update check's tests. It serves one
+// connection at a time: reads the request, then answers with the next body
+// of its list (cycling), unless its answers are held back.
+class LoopbackServer
+{
+public:
+    explicit LoopbackServer (std::vector<std::string> bodies);
+    ~LoopbackServer();
+
+    // "http://127.0.0.1:<port>"
+    std::string getUrl() const;
+
+    // The address of a port where nothing listens.
+    static std::string getUnusedUrl();
+
+    // While held, a received request waits for its answer.
+    void holdAnswers();
+    void releaseAnswers();
+
+    // Waits until this many requests have come in (a held one counts).
+    void waitForRequests (int count);
+
+    int getNumRequests() const;
+    std::string getLastRequestLine() const;
+
+private:
+    void run();
+    void serve (int connection);
+
+    int listener = -1;
+    int port = 0;
+    std::vector<std::string> bodies;
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool stopping = false;
+    int numRequests = 0;
+    std::string lastRequestLine;
+
+    std::thread thread;
+};
