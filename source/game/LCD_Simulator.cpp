@@ -1,0 +1,67 @@
+#include "LCD_Simulator.h"
+
+#include "ArcadeGame.h"
+#include "GameData.h"
+#include "LcdDisplay.h"
+
+LCD_Simulator::LCD_Simulator()
+{
+    setSize (lcdWidth * 2, lcdHeight * 2);
+    lcdCreateFrameBuffer();
+    playerStep = 0;
+    arcadeGame.running = false;
+    lcdDrawBitmap (reinterpret_cast<const uint8_t*> (GameData::title_rgb), 0, 0, lcdWidth, lcdHeight);
+    selectArcadeSprites();
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+    setFramesPerSecond (30);
+}
+
+LCD_Simulator::~LCD_Simulator()
+{
+    // The timer stops with the base class, on this same thread, so no tick
+    // can reach the freed frame buffer in between.
+    arcadeGame.running = false;
+    lcdDeleteFrameBuffer();
+    removeKeyListener (this);
+}
+
+void LCD_Simulator::mouseDown (const juce::MouseEvent&)
+{
+}
+
+void LCD_Simulator::paint (juce::Graphics& g)
+{
+    if (lcdFrameBuffer != nullptr)
+    {
+        // Nearest neighbour gives the blocky look of a small panel.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (*lcdFrameBuffer, 0, 0, getWidth(), getHeight(), 0, 0, lcdWidth, lcdHeight);
+    }
+
+    // The display takes the keys back on every frame.
+    grabKeyboardFocus();
+}
+
+void LCD_Simulator::resized()
+{
+}
+
+void LCD_Simulator::update()
+{
+    arcadeFrame (playerStep);
+}
+
+bool LCD_Simulator::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return arcadeKeyPressed (key);
+}
+
+bool LCD_Simulator::keyStateChanged (bool isKeyDown, juce::Component*)
+{
+    playerStep = arcadePlayerStep (isKeyDown,
+                                   juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::leftKey),
+                                   juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::rightKey),
+                                   playerStep);
+    return true;
+}

@@ -1,0 +1,177 @@
+#include "ArcadeGame.h"
+#include "EasterEggWindow.h"
+#include "GameData.h"
+#include "GameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace GameTestSupport;
+
+namespace
+{
+    // Real windows need a display: run these under xvfb-run.
+    struct GameWindowTest : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr)
+                GTEST_SKIP() << "no display (run under xvfb-run)";
+        }
+
+        void TearDown() override
+        {
+            EasterEggWindow::closeOpenWindow();
+        }
+
+        static void runMessageLoop (int milliseconds)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+
+        // Other test processes may share the X server and take its focus;
+        // synthetic keys go to the focused component, so each one is sent
+        // right after the display holds the focus again (it takes it back
+        // on every frame it paints).
+        static bool waitForFocus (juce::Component& component)
+        {
+            for (int i = 0; i < 100 && ! component.hasKeyboardFocus (false); ++i)
+                runMessageLoop (20);
+
+            return component.hasKeyboardFocus (false);
+        }
+
+        static int countGameWindows()
+        {
+            int count = 0;
+
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (dynamic_cast<EasterEggWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+                    ++count;
+
+            return count;
+        }
+    };
+}
+
+TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
+{
+    auto* window = EasterEggWindow::open (nullptr);
+    ASSERT_NE (window, nullptr);
+    runMessageLoop (150);
+
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
+    EXPECT_EQ (window->getName(), "ZK-417 Ex9");
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff000000));
+
+    auto& display = window->getDisplay();
+    EXPECT_EQ (window->getContentComponent(), &display);
+    EXPECT_EQ (display.getWidth(), 640);
+    EXPECT_EQ (display.getHeight(), 480);
+    EXPECT_EQ (((juce::Timer&) display).getTimerInterval(), 33);     // a private base of the display
+    EXPECT_FALSE (arcadeGame.running);
+
+    // Every panel pixel becomes a hard-edged 2 x 2 block.
+    const auto shot = display.createComponentSnapshot (display.getLocalBounds());
+    saveScreenshot (shot, "game-window-title.png");
+
+    const auto* title = reinterpret_cast<const uint8_t*> (GameData::title_rgb);
+    int mismatches = 0;
+
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+        {
+            const auto* p = title + ((y / 2) * 320 + x / 2) * 3;
+            const auto shown = shot.getPixelAt (x, y);
+
+            // JUCE's renderer gives the rightmost column a hair less than
+            // full coverage (one step at most); everything else is exact.
+            const int tolerance = x == 639 ? 1 : 0;
+
+            if (std::abs (shown.getRed() - p[0]) > tolerance || std::abs (shown.getGreen() - p[1]) > tolerance
+                || std::abs (shown.getBlue() - p[2]) > tolerance)
+                ++mismatches;
+        }
+
+    EXPECT_EQ (mismatches, 0);
+
+    // A second corner click brings the same window to the front, shown
+    // again if it was hidden.
+    window->setVisible (false);
+    EXPECT_EQ (EasterEggWindow::open (nullptr), window);
+    runMessageLoop (50);
+    EXPECT_EQ (countGameWindows(), 1);
+    EXPECT_TRUE (window->isVisible());
+}
+
+TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
+{
+    auto* window = EasterEggWindow::open (nullptr);
+    runMessageLoop (200);
+
+    auto& display = window->getDisplay();
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Escape goes to the game, not to the dialog window.
+    ASSERT_TRUE (waitForFocus (display));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (peer->handleKeyUpOrDown (true));
+    EXPECT_TRUE (peer->handleKeyUpOrDown (false));
+    runMessageLoop (50);
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
+    EXPECT_TRUE (window->isVisible());
+
+    ASSERT_TRUE (waitForFocus (display));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (arcadeGame.running);
+
+    const auto frames = display.getFrameCounter();
+    runMessageLoop (300);
+    EXPECT_GT (display.getFrameCounter(), frames);
+    EXPECT_NE (arcadeGame.invaders[0][0].x, 50);
+
+    saveScreenshot (display.createComponentSnapshot (display.getLocalBounds()), "game-window-playing.png");
+
+    // Closing stops the game and frees the frame buffer.
+    window->closeButtonPressed();
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), nullptr);
+    EXPECT_EQ (lcdFrameBuffer, nullptr);
+    EXPECT_FALSE (arcadeGame.running);
+    EXPECT_EQ (countGameWindows(), 0);
+    runMessageLoop (100);
+}
+
+TEST_F (GameWindowTest, ClosesWhenTheLastComponentThatOpenedItGoes)
+{
+    auto first = std::make_unique<juce::Component>();
+    auto second = std::make_unique<juce::Component>();
+
+    auto* window = EasterEggWindow::open (first.get());
+    EXPECT_EQ (EasterEggWindow::open (second.get()), window);
+    EXPECT_EQ (EasterEggWindow::open (second.get()), window);
+
+    first.reset();
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
+
+    second.reset();
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), nullptr);
+    EXPECT_EQ (lcdFrameBuffer, nullptr);
+
+    // A window closed by hand forgets its openers.
+    auto third = std::make_unique<juce::Component>();
+    EasterEggWindow::open (third.get());
+    EasterEggWindow::closeOpenWindow();
+    third.reset();
+    EXPECT_EQ (EasterEggWindow::getOpenWindow(), nullptr);
+
+    // And a new one opens after all that.
+    ASSERT_NE (EasterEggWindow::open (nullptr), nullptr);
+    EXPECT_NE (lcdFrameBuffer, nullptr);
+    runMessageLoop (50);
+}
