@@ -4,7 +4,7 @@
 #include "FilmstripButton.h"
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
-#include "GuiTestSupport.h"
+#include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

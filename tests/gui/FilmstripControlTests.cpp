@@ -2,7 +2,7 @@
 #include "FilmstripButton.h"
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
-#include "GuiTestSupport.h"
+#include "../support/GuiTestSupport.h"
 #include "VRdRockerSwitch.h"
 
 #include <gtest/gtest.h>

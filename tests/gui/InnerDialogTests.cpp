@@ -1,5 +1,5 @@
 #include "BinaryData.h"
-#include "GuiTestSupport.h"
+#include "../support/GuiTestSupport.h"
 #include "InnerDialog.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,7 @@ TEST_F (DialogOnFace, AMessageShowsOneCentredButtonAndReportsNothing)
     EXPECT_EQ (dialog.lblTitle->getText(), "Program stored");
     EXPECT_EQ (dialog.lblMessage->getText(), "The program was written to location 12.");
 
-    guitest::pump (400);
-    EXPECT_EQ (dialog.getAlpha(), 1.0f);
+    EXPECT_TRUE (guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
     guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-message.png");
 
     // Nothing waits: the rest of the face still takes clicks.
@@ -108,7 +107,7 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
         EXPECT_EQ (dialog.okButton->getBounds(), juce::Rectangle<int> (330, 160, 120, 40));
         EXPECT_EQ (dialog.okButton->getButtonText(), "YES");
         EXPECT_EQ (dialog.cancelButton->getButtonText(), "NO");
-        guitest::pump (300);
+        guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
 
         if (clickOk)
             guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-question.png");
@@ -119,7 +118,7 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
 
         mouse.click (clickOk ? *dialog.okButton : *dialog.cancelButton);
         EXPECT_FALSE (dialog.isVisible()) << "hidden at once";
-        guitest::pump (50);
+        guitest::pumpUntil ([&calls] { return calls > 0; });
 
         EXPECT_EQ (calls, 1);
         EXPECT_EQ (answer, expected);
@@ -130,8 +129,7 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
 TEST_F (DialogOnFace, ShowingAgainWhileFullyVisibleDoesNotFadeAgain)
 {
     dialog.show ("One", "first", "OK", "CANCEL", nullptr);
-    guitest::pump (400);
-    ASSERT_EQ (dialog.getAlpha(), 1.0f);
+    ASSERT_TRUE (guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
 
     dialog.show ("Two", "second", "Fine", "CANCEL", nullptr);
     EXPECT_EQ (dialog.getAlpha(), 1.0f);
@@ -150,7 +148,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     int firstAnswer = -1, firstCalls = 0, secondAnswer = -1, secondCalls = 0;
     dialog.show ("Reload factory bank", "Overwrite every program?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
     dialog.show ("Update available", "Download it now?", "Yes", "No", recordAnswer (secondAnswer, secondCalls));
-    guitest::pump (50);
+    guitest::pumpUntil ([&firstCalls] { return firstCalls > 0; });
 
     EXPECT_EQ (firstCalls, 1);
     EXPECT_EQ (firstAnswer, 0);
@@ -159,7 +157,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     EXPECT_EQ (dialog.lblTitle->getText(), "Update available");
 
     mouse.click (*dialog.okButton);
-    guitest::pump (50);
+    guitest::pumpUntil ([&secondCalls] { return secondCalls > 0; });
     EXPECT_EQ (firstCalls, 1);
     EXPECT_EQ (secondCalls, 1);
     EXPECT_EQ (secondAnswer, 1);
@@ -167,7 +165,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     // A plain message dismisses an open question the same way.
     dialog.show ("Reset bank", "Reset all 128 programs?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
     dialog.show ("Network error", "No answer from the server.", "OK", "CANCEL", nullptr);
-    guitest::pump (50);
+    guitest::pumpUntil ([&firstCalls] { return firstCalls > 1; });
     EXPECT_EQ (firstCalls, 2);
     EXPECT_EQ (firstAnswer, 0);
     EXPECT_FALSE (dialog.isCurrentlyModal (false));
@@ -176,11 +174,10 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
 TEST_F (DialogOnFace, RepaintingBringsTheOpenMessageBackOnTop)
 {
     dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
-    guitest::pump (300);
+    guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
     otherControl.toFront (false);
     ASSERT_NE (window.getChildren().getLast(), &dialog);
 
     dialog.repaint();
-    guitest::pump (100);
-    EXPECT_EQ (window.getChildren().getLast(), &dialog);
+    EXPECT_TRUE (guitest::pumpUntil ([this] { return window.getChildren().getLast() == &dialog; }));
 }

@@ -1,5 +1,5 @@
 #include "FilmstripSlider.h"
-#include "GuiTestSupport.h"
+#include "../support/GuiTestSupport.h"
 #include "ParameterHelpText.h"
 #include "myToolTipWindow.h"
 
@@ -63,12 +63,10 @@ TEST (myToolTipWindow, ATipAppearsOverAControlOnlyWhileTipsAreOn)
     EXPECT_FALSE (tips.isVisible());
 
     tips.showTips = true;
-    guitest::pump (800);
-    ASSERT_TRUE (tips.isVisible());
+    ASSERT_TRUE (guitest::pumpUntil ([&tips] { return tips.isVisible(); }));
     guitest::saveScreenshot (tips.createComponentSnapshot (tips.getLocalBounds()), "tooltip.png");
 
     // Switched off while shown: the tip goes at the next poll.
     tips.showTips = false;
-    guitest::pump (400);
-    EXPECT_FALSE (tips.isVisible());
+    EXPECT_TRUE (guitest::pumpUntil ([&tips] { return ! tips.isVisible(); }));
 }

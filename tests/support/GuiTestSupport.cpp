@@ -7,6 +7,21 @@ namespace guitest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    bool pumpUntil (std::function<bool()> condition, int maxMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            pump (10);
+        }
+
+        return true;
+    }
+
     juce::Image paint (juce::Component& component)
     {
         juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);

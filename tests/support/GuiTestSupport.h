@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // Helpers for the GUI tests: real components on a real (virtual) display,
@@ -10,6 +11,10 @@ namespace guitest
 {
     // Lets the message loop run, so timers, animations and async messages happen.
     void pump (int milliseconds);
+
+    // Lets the message loop run until the condition holds, or at most
+    // maxMilliseconds (generous, for loaded machines); returns the condition.
+    bool pumpUntil (std::function<bool()> condition, int maxMilliseconds = 5000);
 
     // The component painted into a transparent image of its own size.
     juce::Image paint (juce::Component& component);
