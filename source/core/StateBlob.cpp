@@ -1,11 +1,95 @@
 #include "PluginProcessor.h"
+#include "IntegerText.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+    const char* const rootTag = "ZK417EX9PRESET";
+}
 
 void Zk417_ex9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    char name[sizeof (ProgramRecord::name)];
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        std::memcpy (name, currentProgram.name, sizeof (name));
+    }
+
+    juce::XmlElement root (rootTag);
+
+    auto* program = root.createNewChildElement ("PROGRAM");
+    program->setAttribute ("NAME", juce::String::fromUTF8 (name, (int) strnlen (name, sizeof (name))));
+    program->setAttribute ("NUMBER", currentProgramNumber.load());
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto* parameter = parameters[(size_t) i];
+        auto* element = root.createNewChildElement ("PARAM");
+        element->setAttribute ("ID", parameterDescriptors[i].id);
+        element->setAttribute ("ValueFloat", (double) parameter->getValue());
+        element->setAttribute ("ValueMidi", parameter->getIntegerValue());
+        element->addTextElement (parameterDescriptors[i].name);
+    }
+
+    copyXmlToBinary (root, destData);
 }
 
-void Zk417_ex9AudioProcessor::setStateInformation (const void*, int)
+void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Opens the window in which program changes keep the restored values,
+    // whatever the blob holds.
     lastStateRestoreMs = juce::Time::currentTimeMillis();
+    pendingProgram = -1;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
+        return;
+
+    juce::String name;
+    int number = 0;
+    std::array<std::optional<int>, numParameters> values;
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase ("PROGRAM"))
+        {
+            name = child->getStringAttribute ("NAME");
+            number = IntegerText::read (child->getStringAttribute ("NUMBER"));
+        }
+        else if (child->getTagName().equalsIgnoreCase ("PARAM"))
+        {
+            const int index = findParameterIndex (child->getStringAttribute ("ID"));
+
+            if (index >= 0)
+                values[(size_t) index] = IntegerText::read (child->getStringAttribute ("ValueMidi"));
+        }
+    }
+
+    // The bank is indexed with the number: one outside the bank keeps the previous number.
+    if (number >= 0 && number < numPrograms)
+        currentProgramNumber = number;
+
+    // Values go into the slot of the parameter's own index, whatever id that slot holds.
+    ProgramRecord restored;
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        std::memcpy (&restored, &currentProgram, sizeof (restored));
+    }
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].has_value())
+            restored.slots[i].value = *values[i];
+
+    const auto* utf8 = name.toRawUTF8();
+    const auto length = strnlen (utf8, sizeof (restored.name) - 1);
+    std::memcpy (restored.name, utf8, length);
+    std::memset (restored.name + length, 0, sizeof (restored.name) - length);
+
+    loadProgram (restored);
 }
