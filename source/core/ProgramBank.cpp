@@ -4,6 +4,7 @@
 #include "ParameterValue.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -106,10 +107,11 @@ void Zk417_ex9AudioProcessor::loadProgram (const ProgramRecord& record)
         {
             // Another thread holds the records: the next block tries again.
             // The audio thread loads only bank programs (MIDI program changes).
-            const auto offset = &record - &bank[0];
+            const auto* first = &bank[0];
+            const std::less<const ProgramRecord*> before;
 
-            if (offset >= 0 && offset < numPrograms)
-                pendingProgram = (int) offset;
+            if (! before (&record, first) && before (&record, first + numPrograms))
+                pendingProgram = (int) (&record - first);
 
             return;
         }
