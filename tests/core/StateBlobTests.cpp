@@ -294,3 +294,31 @@ TEST (StateBlob, RenamingTheCurrentBankProgramDoesNotRenameTheState)
     EXPECT_TRUE (text.contains ("<PROGRAM NAME=\"Practically digital\" NUMBER=\"2\"/>")) << text;
     EXPECT_EQ (processor.getProgramName (2), "Renamed");
 }
+
+// Blobs that would crash JUCE's XML parser are refused before it sees them.
+TEST (StateBlob, TextUnsafeForTheXmlParserIsRefused)
+{
+    const auto head = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const auto program = juce::String ("<PROGRAM NUMBER=\"7\"/>") + param ("rpt_rate", "5");
+
+    const struct { const char* what; juce::MemoryBlock blob; bool accepted; } cases[] = {
+        { "nested a million deep", wrap (document (juce::String::repeatedString ("<a>", 1000000))), false },
+        { "300 flat elements", wrap (document (juce::String::repeatedString ("<x/>", 300) + program)), false },
+        { "an entity that names itself",
+          wrap (head + "<!DOCTYPE ZK417EX9PRESET [<!ENTITY a \"x&a;\">]><ZK417EX9PRESET>" + program + "<PROGRAM NAME=\"&a;\"/></ZK417EX9PRESET>"), false },
+        { "ending inside a UTF-8 sequence",
+          [&] { auto b = wrap (head + "<ZK417EX9PRESET>" + program + "text", 0x7FFFFFFF, false); b.append ("\xf8lu", 3); return b; }(), false },
+        { "our own 40 with comments and a processing instruction",
+          wrap (document (juce::String::repeatedString ("<!-- a comment --><?pi?>", 50) + program
+                            + juce::String::repeatedString (param ("eq_bass", "5"), 38) + "<![CDATA[ text ]]>")), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.setCurrentProgram (3);
+        restore (processor, c.blob);
+        EXPECT_EQ (processor.getCurrentProgram(), c.accepted ? 7 : 3) << c.what;
+        EXPECT_EQ (liveValues (processor)[5], c.accepted ? 5 : 64) << c.what;
+    }
+}
