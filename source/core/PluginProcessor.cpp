@@ -243,8 +243,14 @@ const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
     if (! isValidProgramNumber (index))
         return {};
 
+    char name[sizeof (ProgramRecord::name)];
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        std::memcpy (name, bank[index].name, sizeof (name));
+    }
+
     // Each stored byte is one ISO 8859-1 character.
-    const auto& name = bank[index].name;
     juce::String result;
 
     for (size_t i = 0; i < sizeof (name) && name[i] != 0; ++i)
@@ -258,6 +264,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
     if (! isValidProgramNumber (index))
         return;
 
+    const RecordGuard::Lock records (recordGuard);
     auto& name = bank[index].name;
     const auto utf8 = newName.toRawUTF8();
     const auto length = juce::jmin (std::strlen (utf8), sizeof (name) - 1);

@@ -7,6 +7,7 @@
 #include "MidiOutQueue.h"
 #include "ParameterTable.h"
 #include "ProgramRecord.h"
+#include "RecordGuard.h"
 #include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -102,6 +103,11 @@ public:
     bool loadBankFile (const juce::String& path);
     bool saveBankFile (const juce::String& path);
 
+    // Called first in every audio block: marks the audio thread for the
+    // records guard and applies a program change that an earlier block had
+    // to leave pending.
+    RecordGuard::AudioThreadScope enterAudioCallback();
+
     // MIDI map and MIDI input.
     void handleMidiInput (const juce::MidiMessage& message);
     bool loadMidiMap (const juce::String& path);
@@ -147,6 +153,12 @@ public:
     std::atomic<double> lastHostBpm { 0.0 };
     std::atomic<int> rateDivider { 0 };
     std::atomic<juce::int64> lastStateRestoreMs { 0 };
+
+    // Guards bank, currentProgram, clipboardProgram and clipboardValid: other
+    // threads take RecordGuard::Lock around every read or write of them.
+    RecordGuard recordGuard;
+    // A bank program that the audio thread could not load yet; -1 for none.
+    std::atomic<int> pendingProgram { -1 };
 
 private:
     void deleteEngine();

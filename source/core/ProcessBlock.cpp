@@ -3,6 +3,7 @@
 
 void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    const auto audioThread = enterAudioCallback();
     juce::ScopedNoDenormals noDenormals;
 
     const int numFrames = buffer.getNumSamples();

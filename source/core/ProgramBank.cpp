@@ -1,55 +1,340 @@
 #include "PluginProcessor.h"
+#include "BinaryFile.h"
+#include "FactoryBank.h"
 #include "ParameterValue.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
-    // A slot's id as text up to its zero byte, never reading past the field.
-    juce::String slotId (const ProgramSlot& slot)
-    {
-        size_t length = 0;
-        while (length < sizeof (slot.id) && slot.id[length] != 0)
-            ++length;
+    constexpr int32_t writtenVersion = 0x00010001;
+    constexpr const char* writtenCategory = "Fx|Delay|Reverb|Stereo";
+    constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
+    constexpr juce::int64 stateRestoreWindowMs = 200;
 
-        return juce::String::fromUTF8 (slot.id, (int) length);
+    bool isProgramNumber (int number) noexcept
+    {
+        return number >= 0 && number < numPrograms;
+    }
+
+    bool startsWithMagic (const void* data) noexcept
+    {
+        int32_t magic;
+        std::memcpy (&magic, data, sizeof (magic));
+        return magic == programMagic;
+    }
+
+    // Copies text into a fixed field: at most size - 1 bytes, the rest zero.
+    void setField (char* field, size_t size, const char* text) noexcept
+    {
+        const auto length = strnlen (text, size - 1);
+        std::memcpy (field, text, length);
+        std::memset (field + length, 0, size - length);
+    }
+
+    // The parameter that a slot names: its id up to the zero byte, compared
+    // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
+    int parameterIndexOf (const ProgramSlot& slot) noexcept
+    {
+        const auto length = strnlen (slot.id, sizeof (slot.id));
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const char* id = parameterDescriptors[i].id;
+
+            if (std::strlen (id) == length && std::memcmp (id, slot.id, length) == 0)
+                return i;
+        }
+
+        return -1;
+    }
+
+    using Slots = ProgramSlot[numSlots];
+
+    // Every parameter to its table default, then each slot that names a
+    // parameter to the slot's value; host and listeners see every step.
+    void applySlots (Zk417_ex9AudioProcessor& processor, const Slots& slots)
+    {
+        auto apply = [&processor] (int index, int value)
+        {
+            auto* parameter = processor.parameters[(size_t) index];
+            const auto normalised = ParameterValue::toNormalised (value, parameter->getMaxValue());
+            parameter->setValue (normalised);
+            parameter->sendValueChangedMessageToListeners (normalised);
+        };
+
+        for (int i = 0; i < numParameters; ++i)
+            apply (i, parameterDescriptors[i].defaultValue);
+
+        for (const auto& slot : slots)
+        {
+            const int index = parameterIndexOf (slot);
+
+            if (index >= 0)
+                apply (index, slot.value);
+        }
+    }
+
+    bool isOutsideRestoreWindow (const Zk417_ex9AudioProcessor& processor)
+    {
+        return juce::Time::currentTimeMillis() - processor.lastStateRestoreMs.load() >= stateRestoreWindowMs;
     }
 }
 
+//==============================================================================
+// The records are copied under the guard and applied after it is released,
+// so no listener or host call ever runs while another thread waits for them.
 void Zk417_ex9AudioProcessor::loadProgram (const ProgramRecord& record)
 {
-    if (&record != &currentProgram)
-        std::memcpy (&currentProgram, &record, sizeof (ProgramRecord));
+    Slots slots;
 
-    auto apply = [this] (int index, float normalised)
+    auto take = [&]
     {
-        auto* parameter = parameters[(size_t) index];
-        parameter->setValue (normalised);
-        parameter->sendValueChangedMessageToListeners (normalised);
+        pendingProgram = -1; // this load is newer than any change left pending
+
+        if (&record != &currentProgram)
+            std::memcpy (&currentProgram, &record, sizeof (ProgramRecord));
+
+        std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
     };
 
-    for (int i = 0; i < numParameters; ++i)
-        apply (i, ParameterValue::toNormalised (parameterDescriptors[i].defaultValue, parameters[(size_t) i]->getMaxValue()));
-
-    for (const auto& slot : currentProgram.slots)
+    if (recordGuard.isAudioThread())
     {
-        const int index = findParameterIndex (slotId (slot));
+        const RecordGuard::TryLock records (recordGuard);
 
-        if (index >= 0)
-            apply (index, ParameterValue::toNormalised (slot.value, parameters[(size_t) index]->getMaxValue()));
+        if (! records)
+        {
+            // Another thread holds the records: the next block tries again.
+            // The audio thread loads only bank programs (MIDI program changes).
+            const auto* first = &bank[0];
+            const std::less<const ProgramRecord*> before;
+
+            if (! before (&record, first) && before (&record, first + numPrograms))
+                pendingProgram = (int) (&record - first);
+
+            return;
+        }
+
+        take();
     }
+    else
+    {
+        const RecordGuard::Lock records (recordGuard);
+        take();
+    }
+
+    applySlots (*this, slots);
 }
 
-ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int, ProgramRecord& out)
+RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
 {
-    std::memset (&out, 0, sizeof (out));
+    const int pending = pendingProgram.load();
+
+    if (pending >= 0)
+    {
+        // A later program change or a state restore since then supersedes it.
+        if (pending != currentProgramNumber.load() || ! isOutsideRestoreWindow (*this))
+        {
+            pendingProgram = -1;
+        }
+        else
+        {
+            Slots slots;
+            bool taken = false;
+
+            {
+                const RecordGuard::TryLock records (recordGuard);
+
+                if (records)
+                {
+                    pendingProgram = -1;
+                    std::memcpy (&currentProgram, &bank[pending], sizeof (ProgramRecord));
+                    std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
+                    taken = true;
+                }
+            }
+
+            if (taken)
+                applySlots (*this, slots);
+        }
+    }
+
+    return RecordGuard::AudioThreadScope (recordGuard);
+}
+
+//==============================================================================
+ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramRecord& out)
+{
+    ProgramRecord record;
+    std::memset (&record, 0, sizeof (record));
+
+    record.magic = programMagic;
+    record.version = writtenVersion;
+
+    const auto name = juce::String ("Init Program ") + juce::String (number);
+    setField (record.name, sizeof (record.name), name.toRawUTF8());
+    setField (record.name2, sizeof (record.name2), name.toRawUTF8());
+    setField (record.category, sizeof (record.category), writtenCategory);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& row = parameterDescriptors[i];
+        auto& slot = record.slots[i];
+        setField (slot.id, sizeof (slot.id), row.id);
+        slot.value = row.defaultValue;
+        slot.normalised = (float) (row.defaultValue / 127.0); // over 127 for every parameter
+    }
+
+    std::memcpy (&out, &record, sizeof (record));
     return out;
 }
 
-bool Zk417_ex9AudioProcessor::initBank()                          { return false; }
-void Zk417_ex9AudioProcessor::storeProgram (int, const juce::String&) {}
-bool Zk417_ex9AudioProcessor::importProgram (const juce::String&) { return false; }
-bool Zk417_ex9AudioProcessor::exportProgram (const juce::String&) { return false; }
-void Zk417_ex9AudioProcessor::installFactoryBank (bool)           {}
-bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String&)  { return false; }
-bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String&)  { return false; }
+bool Zk417_ex9AudioProcessor::initBank()
+{
+    {
+        const RecordGuard::Lock records (recordGuard);
+
+        for (int n = 0; n < numPrograms; ++n)
+            makeInitProgram (n, bank[n]);
+    }
+
+    return saveBankFile (defaultBankPath);
+}
+
+void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name)
+{
+    if (! isProgramNumber (number))
+        return;
+
+    currentProgramNumber = number;
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        auto& record = bank[number];
+
+        record.magic = programMagic;
+        record.version = writtenVersion;
+        setField (record.name, sizeof (record.name), name.toRawUTF8());
+        setField (record.name2, sizeof (record.name2), name.toRawUTF8());
+        setField (record.category, sizeof (record.category), writtenCategory);
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto* parameter = parameters[(size_t) i];
+            const float value = parameter->getValue();
+            auto& slot = record.slots[i];
+            setField (slot.id, sizeof (slot.id), parameterDescriptors[i].id);
+            slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
+            slot.normalised = value;
+        }
+    }
+
+    saveBankFile (defaultBankPath);
+}
+
+bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
+{
+    const auto file = BinaryFile::fromPath (path);
+
+    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramRecord))
+        return false;
+
+    ProgramRecord imported;
+    std::memset (&imported, 0, sizeof (imported));
+
+    if (BinaryFile::read (file, &imported, sizeof (imported)) < sizeof (programMagic)
+         || ! startsWithMagic (&imported))
+        return false;
+
+    loadProgram (imported);
+    return true;
+}
+
+bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
+{
+    const auto file = BinaryFile::fromPath (path);
+
+    if (file == juce::File() || ! file.create().wasOk())
+        return false;
+
+    const int number = currentProgramNumber.load();
+
+    if (! isProgramNumber (number))
+        return false;
+
+    ProgramRecord stored;
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        std::memcpy (&stored, &bank[number], sizeof (stored));
+    }
+
+    return BinaryFile::replace (file, &stored, sizeof (stored));
+}
+
+void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
+{
+    const auto file = BinaryFile::fromPath (defaultBankPath);
+
+    if (force || ! file.exists())
+    {
+        const RecordGuard::Lock records (recordGuard);
+        FactoryBank::copyTo (bank);
+    }
+
+    saveBankFile (defaultBankPath);
+}
+
+bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
+{
+    const auto file = BinaryFile::fromPath (path);
+
+    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramBank))
+        return false;
+
+    // Zeroed, so a file that shrank while being read leaves zeros behind.
+    juce::HeapBlock<char> image (sizeof (ProgramBank), true);
+
+    if (BinaryFile::read (file, image, sizeof (ProgramBank)) < sizeof (programMagic)
+         || ! startsWithMagic (image))
+        return false;
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+        std::memcpy (&bank, image, sizeof (ProgramBank));
+    }
+
+    // Program 0 becomes current and is applied even when it was current already.
+    currentProgramNumber = 0;
+    updateHostDisplay();
+
+    if (isOutsideRestoreWindow (*this))
+        loadProgram (bank[0]);
+
+    return true;
+}
+
+bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
+{
+    const auto file = BinaryFile::fromPath (path);
+
+    if (file == juce::File() || ! file.create().wasOk())
+        return false;
+
+    juce::HeapBlock<char> image (sizeof (ProgramBank));
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+
+        for (auto& record : bank.programs)
+        {
+            std::memset (&record.slots[numParameters], 0, sizeof (ProgramSlot) * (size_t) (numSlots - numParameters));
+            std::memset (record.reserved, 0, sizeof (record.reserved));
+        }
+
+        std::memcpy (image, &bank, sizeof (ProgramBank));
+    }
+
+    return BinaryFile::replace (file, image, sizeof (ProgramBank));
+}

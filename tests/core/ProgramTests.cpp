@@ -1,0 +1,647 @@
+#include "ProgramTestSupport.h"
+
+#include <csignal>
+#include <cstddef>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+using namespace ProgramTestSupport;
+
+namespace
+{
+    // Records every value a parameter's listeners are told about.
+    struct ValueRecorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    };
+}
+
+TEST (ProgramRecord, FieldOffsetsAndMagicBytes)
+{
+    EXPECT_EQ (offsetof (ProgramRecord, magic), 0u);
+    EXPECT_EQ (offsetof (ProgramRecord, version), 4u);
+    EXPECT_EQ (offsetof (ProgramRecord, name), 8u);
+    EXPECT_EQ (offsetof (ProgramRecord, name2), 136u);
+    EXPECT_EQ (offsetof (ProgramRecord, category), 264u);
+    EXPECT_EQ (offsetof (ProgramRecord, slots), 296u);
+    EXPECT_EQ (offsetof (ProgramRecord, reserved), 6440u);
+    EXPECT_EQ (offsetof (ProgramSlot, value), 16u);
+    EXPECT_EQ (offsetof (ProgramSlot, normalised), 20u);
+
+    const auto record = makeRecord ({});
+    EXPECT_EQ (std::memcmp (&record, "4LPW", 4), 0);
+}
+
+//==============================================================================
+TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
+{
+    auto values = defaultValues();
+    values[5] = 27;   // rpt_rate
+    values[38] = 99;  // st_wide
+    values[4] = 11;   // mode_sel
+
+    auto withDefaults = [] (std::initializer_list<std::pair<int, int>> changes)
+    {
+        auto v = defaultValues();
+        for (auto [index, value] : changes)
+            v[(size_t) index] = value;
+        return v;
+    };
+
+    const struct
+    {
+        const char* what;
+        ProgramRecord record;
+        Values expected;
+    } cases[] = {
+        { "table order", makeFullRecord (values), values },
+        { "reversed order", makeRecord ({ { 200, "st_wide", 99 }, { 100, "mode_sel", 11 }, { 0, "rpt_rate", 27 } }), values },
+        { "same id twice: the later slot wins", makeRecord ({ { 3, "intensity", 10 }, { 9, "intensity", 90 } }), withDefaults ({ { 6, 90 } }) },
+        { "unknown and miscased ids are passed over",
+          makeRecord ({ { 0, "Input_l", 3 }, { 1, "sync_div", 1 }, { 2, "eq_bass", 5 }, { 3, "input_lx", 7 } }),
+          withDefaults ({ { 8, 5 } }) },
+        { "an id filling all 16 bytes names nothing", makeRecord ({ { 0, "st_wide_and_more", 50 } }), defaultValues() },
+        { "an empty record leaves every default", makeRecord ({}), defaultValues() },
+        { "version 0x00010000 loads alike", makeRecord ({ { 7, "echo_vol", 1 } }, 0x00010000), withDefaults ({ { 7, 1 } }) },
+        { "a value past the last id slot", makeRecord ({ { 255, "dry_sw", 0 } }), withDefaults ({ { 3, 0 } }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+
+        for (int i = 0; i < numParameters; ++i)
+            setLiveValue (processor, i, 1);
+
+        processor.loadProgram (c.record);
+
+        EXPECT_EQ (liveValues (processor), c.expected) << c.what;
+        EXPECT_EQ (std::memcmp (&processor.currentProgram, &c.record, sizeof (ProgramRecord)), 0) << c.what;
+    }
+}
+
+TEST (LoadProgram, NamedParametersAreSetTwiceAndOthersOnce)
+{
+    Zk417_ex9AudioProcessor processor;
+    ValueRecorder named, unnamed;
+    processor.parameters[5]->addListener (&named);
+    processor.parameters[6]->addListener (&unnamed);
+
+    processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 } }));
+
+    EXPECT_EQ (named.values, (std::vector<float> { 64.0f / 127.0f, 27.0f / 127.0f }));
+    EXPECT_EQ (unnamed.values, (std::vector<float> { 64.0f / 127.0f }));
+
+    processor.parameters[5]->removeListener (&named);
+    processor.parameters[6]->removeListener (&unnamed);
+}
+
+TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.setCurrentProgram (3);
+    const auto loaded = liveValues (processor);
+
+    setLiveValue (processor, 10, 100);
+    processor.loadProgram (processor.currentProgram);
+
+    EXPECT_EQ (liveValues (processor), loaded);
+}
+
+//==============================================================================
+TEST (MakeInitProgram, NumberedNameDefaultsAndNormalisedOver127)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.setCurrentProgram (2);
+    const auto bankBefore = bankImage (processor.bank);
+    const auto currentBefore = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+
+    for (int number : { 0, 5, 127 })
+    {
+        ProgramRecord record;
+        std::memset (&record, 0xAB, sizeof (record));
+        auto& result = processor.makeInitProgram (number, record);
+
+        EXPECT_EQ (&result, &record);
+        EXPECT_EQ (record.magic, programMagic);
+        EXPECT_EQ (record.version, 0x00010001);
+        EXPECT_EQ (nameOf (record), "Init Program " + juce::String (number));
+        EXPECT_EQ (std::memcmp (record.name, record.name2, sizeof (record.name)), 0);
+        EXPECT_STREQ (record.category, "Fx|Delay|Reverb|Stereo");
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            EXPECT_STREQ (record.slots[i].id, parameterDescriptors[i].id);
+            EXPECT_EQ (record.slots[i].value, parameterDescriptors[i].defaultValue);
+            EXPECT_FLOAT_EQ (record.slots[i].normalised, (float) parameterDescriptors[i].defaultValue / 127.0f);
+        }
+
+        const auto* tail = reinterpret_cast<const char*> (&record.slots[numParameters]);
+        const auto tailSize = sizeof (ProgramRecord) - offsetof (ProgramRecord, slots) - sizeof (ProgramSlot) * numParameters;
+        EXPECT_EQ (std::count (tail, tail + tailSize, 0), (std::ptrdiff_t) tailSize) << "slots 39..255 and reserved";
+    }
+
+    ProgramRecord five;
+    processor.makeInitProgram (5, five);
+    EXPECT_EQ (five.slots[4].value, 6);
+    EXPECT_EQ (five.slots[4].normalised, (float) (6 / 127.0));
+
+    EXPECT_EQ (bankImage (processor.bank), bankBefore);
+    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), currentBefore);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+}
+
+TEST (InitBank, EveryProgramIsAnInitProgramAndTheBankIsSaved)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.setCurrentProgram (4);
+    const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+
+    EXPECT_TRUE (processor.initBank());
+
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        ProgramRecord expected;
+        processor.makeInitProgram (n, expected);
+        EXPECT_EQ (std::memcmp (&processor.bank[n], &expected, sizeof (expected)), 0) << n;
+    }
+
+    EXPECT_EQ (fileBytes (defaultBankFile (processor)), bankImage (processor.bank));
+    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current);
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+
+    processor.defaultBankPath = defaultBankFile (processor).getChildFile ("cannot/be/here").getFullPathName();
+    EXPECT_FALSE (processor.initBank());
+}
+
+//==============================================================================
+TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
+{
+    Zk417_ex9AudioProcessor processor;
+    const auto bankFile = defaultBankFile (processor);
+    setLiveValue (processor, 5, 100);
+    processor.parameters[4]->setValue (0.99f);  // mode_sel: trunc (11 * 0.99) = 10
+    processor.parameters[3]->setValue (0.5f);   // dry_sw: off
+    const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+    const auto live = liveValues (processor);
+
+    // Left-overs that the save must clear.
+    processor.bank[5].slots[200].value = 77;
+    processor.bank[5].reserved[10] = 1;
+    processor.bank[90].slots[39].value = 5;
+
+    ValueRecorder recorder;
+    processor.parameters[5]->addListener (&recorder);
+    processor.storeProgram (5, juce::String::repeatedString ("Stored ", 30));
+    processor.parameters[5]->removeListener (&recorder);
+
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_TRUE (recorder.values.empty()) << "nothing is applied";
+    EXPECT_EQ (liveValues (processor), live);
+    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current);
+
+    const auto& record = processor.bank[5];
+    EXPECT_EQ (record.magic, programMagic);
+    EXPECT_EQ (record.version, 0x00010001);
+    EXPECT_EQ (nameOf (record), juce::String::repeatedString ("Stored ", 30).substring (0, 127));
+    EXPECT_EQ (std::memcmp (record.name, record.name2, sizeof (record.name)), 0);
+    EXPECT_STREQ (record.category, "Fx|Delay|Reverb|Stereo");
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_STREQ (record.slots[i].id, parameterDescriptors[i].id);
+        EXPECT_EQ (record.slots[i].value, live[(size_t) i]);
+        EXPECT_EQ (record.slots[i].normalised, processor.parameters[(size_t) i]->getValue());
+    }
+
+    EXPECT_EQ (record.slots[4].value, 10);
+    EXPECT_EQ (record.slots[3].value, 0);
+    EXPECT_EQ (record.slots[200].value, 0);
+    EXPECT_EQ (record.reserved[10], 0);
+    EXPECT_EQ (processor.bank[90].slots[39].value, 0);
+    EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+}
+
+TEST (ExportProgram, WritesTheStoredRecordNotTheEditedValues)
+{
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+    processor.setCurrentProgram (7);
+    setLiveValue (processor, 6, 3);
+
+    const auto target = scratch.file ("new/folder/Noise.ZK417Program");
+    ASSERT_TRUE (processor.exportProgram (target.getFullPathName()));
+    EXPECT_EQ (fileBytes (target), bytesOf (&processor.bank[7], sizeof (ProgramRecord)));
+
+    // An existing file is replaced whole.
+    processor.setCurrentProgram (1);
+    ASSERT_TRUE (processor.exportProgram (target.getFullPathName()));
+    EXPECT_EQ (fileBytes (target), bytesOf (&processor.bank[1], sizeof (ProgramRecord)));
+
+    const auto blocked = scratch.file ("plain-file");
+    blocked.replaceWithText ("x");
+    EXPECT_FALSE (processor.exportProgram (blocked.getChildFile ("p.ZK417Program").getFullPathName()));
+    EXPECT_FALSE (processor.exportProgram (""));
+}
+
+//==============================================================================
+TEST (ImportProgram, RefusesWrongSizesAndMagicAndChangesNothing)
+{
+    ScratchFolder scratch;
+    auto good = makeRecord ({ { 0, "intensity", 120 } });
+    std::strcpy (good.name, "Imported");
+    const auto goodBytes = bytesOf (&good, sizeof (good));
+
+    auto withSize = [&goodBytes] (size_t size)
+    {
+        juce::MemoryBlock block (size, true);
+        block.copyFrom (goodBytes.getData(), 0, juce::jmin (size, goodBytes.getSize()));
+        return block;
+    };
+
+    auto badMagic = goodBytes;
+    static_cast<char*> (badMagic.getData())[0] = 'W';
+
+    const struct { const char* what; juce::MemoryBlock bytes; bool accepted; } cases[] = {
+        { "6,695 bytes", withSize (6695), false },
+        { "6,697 bytes", withSize (6697), false },
+        { "empty", juce::MemoryBlock(), false },
+        { "wrong magic", badMagic, false },
+        { "a good record", goodBytes, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.setCurrentProgram (3);
+        setLiveValue (processor, 8, 1);
+        const auto bank = bankImage (processor.bank);
+        const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+        const auto live = liveValues (processor);
+
+        const auto file = scratch.file ("import.ZK417Program");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+
+        EXPECT_EQ (processor.importProgram (file.getFullPathName()), c.accepted) << c.what;
+        EXPECT_EQ (bankImage (processor.bank), bank) << c.what;
+        EXPECT_EQ (processor.getCurrentProgram(), 3) << c.what;
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), goodBytes);
+            auto expected = defaultValues();
+            expected[6] = 120;
+            EXPECT_EQ (liveValues (processor), expected);
+        }
+        else
+        {
+            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current) << c.what;
+            EXPECT_EQ (liveValues (processor), live) << c.what;
+        }
+    }
+
+    Zk417_ex9AudioProcessor processor;
+    EXPECT_FALSE (processor.importProgram (scratch.file ("missing").getFullPathName()));
+    EXPECT_FALSE (processor.importProgram (scratch.folder.getFullPathName()));
+    EXPECT_FALSE (processor.importProgram (""));
+}
+
+TEST (ImportProgram, ExportedProgramComesBack)
+{
+    startFromFactoryBank();
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+    processor.setCurrentProgram (12);
+    const auto raindrops = liveValues (processor);
+    const auto file = scratch.file ("Raindrops.ZK417Program");
+    ASSERT_TRUE (processor.exportProgram (file.getFullPathName()));
+
+    processor.setCurrentProgram (0);
+    ASSERT_TRUE (processor.importProgram (file.getFullPathName()));
+
+    EXPECT_EQ (liveValues (processor), raindrops);
+    EXPECT_EQ (nameOf (processor.currentProgram), "Raindrops");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+//==============================================================================
+TEST (LoadBankFile, RefusesWrongSizesAndMagicAndChangesNothing)
+{
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor source;
+    source.initBank();
+    const auto image = bankImage (source.bank);
+
+    auto withSize = [&image] (size_t size)
+    {
+        juce::MemoryBlock block (size, true);
+        block.copyFrom (image.getData(), 0, juce::jmin (size, image.getSize()));
+        return block;
+    };
+
+    auto badMagic = image;
+    static_cast<char*> (badMagic.getData())[3] = 'w';
+
+    // Only the first record's magic counts.
+    auto junkAfterFirst = image;
+    for (size_t i = sizeof (ProgramRecord); i < junkAfterFirst.getSize(); ++i)
+        static_cast<char*> (junkAfterFirst.getData())[i] = (char) (i * 31);
+
+    const struct { const char* what; juce::MemoryBlock bytes; bool accepted; } cases[] = {
+        { "857,087 bytes", withSize (857087), false },
+        { "857,089 bytes", withSize (857089), false },
+        { "one record", withSize (sizeof (ProgramRecord)), false },
+        { "wrong magic", badMagic, false },
+        { "junk after the first record", junkAfterFirst, true },
+        { "a good bank", image, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.setCurrentProgram (6);
+        const auto bank = bankImage (processor.bank);
+        const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+        const auto live = liveValues (processor);
+        const auto defaultBank = fileBytes (defaultBankFile (processor));
+
+        const auto file = scratch.file ("import.ZK417Bank");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+
+        EXPECT_EQ (processor.loadBankFile (file.getFullPathName()), c.accepted) << c.what;
+        EXPECT_EQ (fileBytes (defaultBankFile (processor)), defaultBank) << c.what << ": a loaded bank is not saved";
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (bankImage (processor.bank), c.bytes) << c.what;
+            EXPECT_EQ (processor.getCurrentProgram(), 0) << c.what;
+            EXPECT_EQ (nameOf (processor.currentProgram), "Init Program 0") << c.what;
+            EXPECT_EQ (liveValues (processor), defaultValues()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (bankImage (processor.bank), bank) << c.what;
+            EXPECT_EQ (processor.getCurrentProgram(), 6) << c.what;
+            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current) << c.what;
+            EXPECT_EQ (liveValues (processor), live) << c.what;
+        }
+    }
+
+    Zk417_ex9AudioProcessor processor;
+    EXPECT_FALSE (processor.loadBankFile (scratch.file ("missing").getFullPathName()));
+    EXPECT_FALSE (processor.loadBankFile (scratch.folder.getFullPathName()));
+    EXPECT_FALSE (processor.loadBankFile (""));
+}
+
+TEST (LoadBankFile, AppliesProgramZeroEvenWhenItWasCurrent)
+{
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+    ASSERT_EQ (processor.getCurrentProgram(), 0);
+
+    auto bank = std::make_unique<ProgramBank>();
+    std::memcpy (bank.get(), &processor.bank, sizeof (ProgramBank));
+    bank->programs[0] = makeRecord ({ { 0, "tape_len", 3 } });
+    const auto file = scratch.file ("other.ZK417Bank");
+    file.replaceWithData (bank.get(), sizeof (ProgramBank));
+
+    setLiveValue (processor, 0, 1);
+    ASSERT_TRUE (processor.loadBankFile (file.getFullPathName()));
+
+    auto expected = defaultValues();
+    expected[19] = 3;
+    EXPECT_EQ (liveValues (processor), expected);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (nameOf (processor.currentProgram), "Made in a test");
+}
+
+//==============================================================================
+TEST (SaveBankFile, ClearsUnusedSlotsAndReservedInFileAndMemory)
+{
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+
+    for (int n = 0; n < numPrograms; n += 9)
+    {
+        processor.bank[n].slots[39 + n % 200].value = n + 1;
+        std::strcpy (processor.bank[n].slots[255].id, "input_l");
+        processor.bank[n].reserved[n % 256] = 0xEE;
+    }
+
+    const auto file = scratch.file ("deep/er/Saved.ZK417Bank");
+    ASSERT_TRUE (processor.saveBankFile (file.getFullPathName()));
+
+    const auto saved = fileBytes (file);
+    ASSERT_EQ (saved.getSize(), sizeof (ProgramBank));
+    EXPECT_EQ (saved, bankImage (processor.bank));
+
+    const auto* records = static_cast<const ProgramRecord*> (saved.getData());
+
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        const auto* tail = reinterpret_cast<const char*> (&records[n].slots[numParameters]);
+        const auto tailSize = sizeof (ProgramRecord) - offsetof (ProgramRecord, slots) - sizeof (ProgramSlot) * numParameters;
+        EXPECT_EQ (std::count (tail, tail + tailSize, 0), (std::ptrdiff_t) tailSize) << n;
+    }
+
+    const auto blocked = scratch.file ("plain-file");
+    blocked.replaceWithText ("x");
+    EXPECT_FALSE (processor.saveBankFile (blocked.getChildFile ("b.ZK417Bank").getFullPathName()));
+    EXPECT_FALSE (processor.saveBankFile (""));
+}
+
+//==============================================================================
+TEST (InstallFactoryBank, CopiesWhenForcedOrMissingAndAlwaysSaves)
+{
+    const struct { bool force; bool fileExists; bool copies; } cases[] = {
+        { false, true, false }, { false, false, true }, { true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        const auto bankFile = defaultBankFile (processor);
+        processor.initBank();
+
+        if (! c.fileExists)
+            bankFile.deleteFile();
+
+        processor.installFactoryBank (c.force);
+
+        EXPECT_EQ (nameOf (processor.bank[1]), c.copies ? "EchoGamma" : "Init Program 1");
+        EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+    }
+
+    Zk417_ex9AudioProcessor processor;
+    processor.initBank();
+    processor.defaultBankPath = "";
+    processor.installFactoryBank (false);
+    EXPECT_EQ (nameOf (processor.bank[1]), "EchoGamma") << "an empty path counts as missing";
+}
+
+TEST (StartUp, DefaultBankIsLoadedOrReplacedByTheFactoryBank)
+{
+    const auto bankFile = defaultBankFile (Zk417_ex9AudioProcessor());
+    const auto factory = factoryImage();
+
+    auto ownBank = [] { Zk417_ex9AudioProcessor p; p.initBank(); std::strcpy (p.bank[0].name, "Mine"); return bankImage (p.bank); }();
+
+    auto badMagic = ownBank;
+    static_cast<char*> (badMagic.getData())[0] = 0;
+
+    juce::MemoryBlock shortBank (ownBank.getData(), ownBank.getSize() - 1);
+
+    const struct { const char* what; const juce::MemoryBlock* contents; bool keepsOwn; } cases[] = {
+        { "missing", nullptr, false },
+        { "wrong magic", &badMagic, false },
+        { "one byte short", &shortBank, false },
+        { "a good bank", &ownBank, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        bankFile.deleteFile();
+
+        if (c.contents != nullptr)
+            bankFile.replaceWithData (c.contents->getData(), c.contents->getSize());
+
+        Zk417_ex9AudioProcessor processor;
+
+        if (c.keepsOwn)
+        {
+            EXPECT_EQ (nameOf (processor.bank[0]), "Mine") << c.what;
+            EXPECT_EQ (fileBytes (bankFile), ownBank) << c.what << ": loading writes nothing";
+        }
+        else
+        {
+            EXPECT_EQ (bankImage (processor.bank), factory) << c.what;
+            EXPECT_EQ (fileBytes (bankFile), factory) << c.what;
+        }
+
+        EXPECT_EQ (processor.getCurrentProgram(), 0) << c.what;
+        EXPECT_EQ (std::memcmp (&processor.currentProgram, &processor.bank[0], sizeof (ProgramRecord)), 0) << c.what;
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // Makes every file write past limitBytes fail, as a full disk would.
+    struct FileSizeLimit
+    {
+        explicit FileSizeLimit (rlim_t limitBytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limit { limitBytes, previous.rlim_max };
+            active = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+        bool active = false;
+    };
+}
+
+TEST (BankFiles, AFailedWriteLeavesThePreviousFileWholeAndNoLeftovers)
+{
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+    const auto bankFile = scratch.file ("Whole.ZK417Bank");
+    const auto programFile = scratch.file ("Whole.ZK417Program");
+    ASSERT_TRUE (processor.saveBankFile (bankFile.getFullPathName()));
+    processor.setCurrentProgram (2);
+    ASSERT_TRUE (processor.exportProgram (programFile.getFullPathName()));
+    const auto bankBefore = fileBytes (bankFile);
+    const auto programBefore = fileBytes (programFile);
+
+    processor.initBank();
+    processor.setCurrentProgram (1);
+
+    {
+        const FileSizeLimit limit (1000);
+        ASSERT_TRUE (limit.active);
+
+        EXPECT_FALSE (processor.saveBankFile (bankFile.getFullPathName()));
+        EXPECT_FALSE (processor.exportProgram (programFile.getFullPathName()));
+    }
+
+    EXPECT_EQ (fileBytes (bankFile), bankBefore);
+    EXPECT_EQ (fileBytes (programFile), programBefore);
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "no temporary file is left";
+
+    // The same saves succeed once the disk has room again.
+    EXPECT_TRUE (processor.saveBankFile (bankFile.getFullPathName()));
+    EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+}
+
+//==============================================================================
+// A program change from the audio thread never waits: while another thread
+// holds the records it stays pending and the next block applies it.
+TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
+{
+    startFromFactoryBank();
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    const auto programZero = liveValues (processor);
+
+    auto onAudioThread = [&processor] (auto&& work)
+    {
+        std::thread audio ([&processor, &work]
+        {
+            const RecordGuard::AudioThreadScope scope (processor.recordGuard);
+            work();
+        });
+        audio.join();
+    };
+
+    {
+        const RecordGuard::Lock held (processor.recordGuard);
+        onAudioThread ([&processor] { processor.setCurrentProgram (5); });
+
+        EXPECT_EQ (processor.getCurrentProgram(), 5);
+        EXPECT_EQ (processor.pendingProgram.load(), 5);
+        EXPECT_EQ (liveValues (processor), programZero) << "nothing applied while the records are held";
+
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.pendingProgram.load(), 5) << "still held: tried again next block";
+    }
+
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.pendingProgram.load(), -1);
+    EXPECT_EQ (nameOf (processor.currentProgram), "Needs service");
+    EXPECT_EQ (liveValues (processor)[15], 1) << "hum_freq of Needs service";
+
+    // Superseded: a later change by another thread, or a state restore, drops it.
+    {
+        const RecordGuard::Lock held (processor.recordGuard);
+        onAudioThread ([&processor] { processor.setCurrentProgram (8); });
+    }
+    processor.setCurrentProgram (9);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.pendingProgram.load(), -1);
+    EXPECT_EQ (nameOf (processor.currentProgram), "Stereo BBD Chorus");
+
+    {
+        const RecordGuard::Lock held (processor.recordGuard);
+        onAudioThread ([&processor] { processor.setCurrentProgram (10); });
+    }
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (nameOf (processor.currentProgram), "Stereo BBD Chorus");
+}

@@ -1,0 +1,116 @@
+#include "HostedPlugin.h"
+#include "ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+    using Values = std::array<int, numParameters>;
+
+    // The values that the host sees. JUCE's host learns of changes that the
+    // plug-in makes itself (a program load) only when it sets the state.
+    Values valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        Values values {};
+        const auto& parameters = plugin.getParameters();
+
+        for (int i = 0; i < numParameters; ++i)
+            values[(size_t) i] = (int) std::trunc ((float) parameterDescriptors[i].max * parameters[i]->getValue());
+
+        return values;
+    }
+
+    // Hands the changes made by the host to the plug-in: JUCE's host passes
+    // them to the controller from the message loop and to the processor with
+    // the next block.
+    void settle (juce::AudioPluginInstance& plugin)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+
+    // The plug-in's own document inside the host's saved state: JUCE's VST3
+    // host keeps the component's state, which starts with our blob, in base64.
+    std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
+    {
+        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (host == nullptr)
+            return {};
+
+        const auto* component = host->getChildByName ("IComponent");
+
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock data;
+        data.fromBase64Encoding (component->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    }
+}
+
+TEST (HostedPlugin, StateRestoresValuesProgramAndNameInANewInstance)
+{
+    juce::MemoryBlock state;
+    Values saved {};
+
+    {
+        auto plugin = HostedPlugin::create();
+        ASSERT_NE (plugin, nullptr);
+
+        plugin->setCurrentProgram (5);
+        settle (*plugin);
+
+        const auto& parameters = plugin->getParameters();
+        parameters[4]->setValueNotifyingHost (3.0f / 11.0f);
+        parameters[6]->setValueNotifyingHost (31.0f / 127.0f);
+        parameters[38]->setValueNotifyingHost (1.0f);
+        settle (*plugin);
+
+        plugin->getStateInformation (state);
+        plugin->releaseResources();
+    }
+
+    const auto document = pluginDocument (state);
+    ASSERT_NE (document, nullptr);
+    ASSERT_EQ (document->getTagName(), "ZK417EX9PRESET");
+    const auto* program = document->getChildByName ("PROGRAM");
+    ASSERT_NE (program, nullptr);
+    EXPECT_EQ (program->getStringAttribute ("NAME"), "Needs service");
+    EXPECT_EQ (program->getIntAttribute ("NUMBER"), 5);
+
+    // What the plug-in held: program 5 with three values changed by the host.
+    for (int i = 0; i < numParameters; ++i)
+        saved[(size_t) i] = document->getChildElement (i + 1)->getIntAttribute ("ValueMidi");
+
+    EXPECT_EQ (saved[4], 3);
+    EXPECT_EQ (saved[6], 31);
+    EXPECT_EQ (saved[38], 127);
+    EXPECT_EQ (saved[5], 32) << "rpt_rate of Needs service";
+    EXPECT_EQ (saved[15], 1) << "hum_freq of Needs service";
+
+    auto restored = HostedPlugin::create();
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getCurrentProgram(), 0);
+
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*restored);
+
+    EXPECT_EQ (valuesOf (*restored), saved);
+    EXPECT_EQ (restored->getCurrentProgram(), 5);
+
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    const auto restoredDocument = pluginDocument (again);
+    ASSERT_NE (restoredDocument, nullptr);
+    EXPECT_TRUE (restoredDocument->isEquivalentTo (document.get(), false))
+        << restoredDocument->toString().toStdString();
+    restored->releaseResources();
+}

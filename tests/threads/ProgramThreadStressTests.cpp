@@ -1,0 +1,136 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+// Program changes from MIDI on the audio thread while the editor reads program
+// names and the clipboard, the host saves and restores state and switches
+// programs, and the menus store, export, import and load banks.
+TEST (ThreadStressPrograms, MidiProgramChangesDuringStateSavesAndNameReads)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    processor.globalSettings[2] = 1; // receive MIDI program changes
+
+    const auto scratch = juce::File::createTempFile ("");
+    scratch.createDirectory();
+    const auto programFile = scratch.getChildFile ("p.ZK417Program").getFullPathName();
+    const auto bankFile = scratch.getChildFile ("b.ZK417Bank").getFullPathName();
+    ASSERT_TRUE (processor.saveBankFile (bankFile));
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, badSamples { 0 }, badBlobs { 0 }, badNumbers { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        int program = 0;
+
+        while (running)
+        {
+            program = (program + 5) % numPrograms;
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+            processor.processBlock (buffer, midi);
+
+            // The same kind of change made straight from the audio thread, as
+            // the MIDI handler does it.
+            {
+                const RecordGuard::AudioThreadScope scope (processor.recordGuard);
+                processor.setCurrentProgram ((program * 3) % numPrograms);
+            }
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (0, i)))
+                    ++badSamples;
+
+            ++blocks;
+        }
+    });
+
+    std::vector<std::thread> others;
+
+    // Editor: program names, the current program's name, the clipboard.
+    others.emplace_back ([&]
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            for (int i = 0; i < numPrograms; ++i)
+                processor.getProgramName (i);
+
+            const RecordGuard::Lock records (processor.recordGuard);
+            processor.clipboardProgram = processor.bank[processor.getCurrentProgram()];
+            processor.clipboardValid = true;
+
+            if (std::strlen (processor.currentProgram.name) >= sizeof (ProgramRecord::name))
+                ++badBlobs;
+        }
+    });
+
+    // Host: state saves and restores, program switches.
+    others.emplace_back ([&]
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+
+            if (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) == nullptr)
+                ++badBlobs;
+
+            if (round % 3 == 0)
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+
+            processor.setCurrentProgram ((round * 11) % numPrograms);
+            processor.lastStateRestoreMs = 0; // keep program changes loading
+
+            const int number = processor.getCurrentProgram();
+            if (number < 0 || number >= numPrograms)
+                ++badNumbers;
+        }
+    });
+
+    // Menus: store, rename, export, import, load a bank.
+    others.emplace_back ([&]
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            processor.storeProgram (round % numPrograms, "Stored " + juce::String (round));
+            processor.changeProgramName ((round * 7) % numPrograms, "Renamed");
+            processor.exportProgram (programFile);
+            processor.importProgram (programFile);
+
+            if (round % 5 == 0)
+                processor.loadBankFile (bankFile);
+        }
+    });
+
+    for (auto& t : others)
+        t.join();
+
+    const int target = blocks + 50;
+
+    while (blocks < target)
+        std::this_thread::yield();
+
+    running = false;
+    audio.join();
+
+    // With the other threads gone, one more block applies whatever was pending.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (processor.pendingProgram.load(), -1);
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_EQ (badBlobs.load(), 0);
+    EXPECT_EQ (badNumbers.load(), 0);
+    scratch.deleteRecursively();
+}
