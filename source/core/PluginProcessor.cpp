@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ParameterValue.h"
+#include "PluginEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -172,7 +173,7 @@ bool Zk417_ex9AudioProcessor::hasEditor() const             { return true; }
 
 juce::AudioProcessorEditor* Zk417_ex9AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Zk417_ex9AudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -228,7 +229,15 @@ int Zk417_ex9AudioProcessor::getCurrentProgram() { return currentProgramNumber; 
 
 void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
 {
-    if (! isValidProgramNumber (index) || index == currentProgramNumber)
+    if (index == currentProgramNumber)
+        return;
+
+    makeProgramCurrent (index);
+}
+
+void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
+{
+    if (! isValidProgramNumber (index))
         return;
 
     currentProgramNumber = index;

@@ -92,6 +92,10 @@ public:
     // Index 0..38 of a parameter id (exact, case-sensitive), -1 when none.
     static int findParameterIndex (const juce::String& id);
 
+    // A change of program, made also when index is current already (the
+    // editor's bank reset and factory reload select program 0 that way).
+    void makeProgramCurrent (int index);
+
     // Programs and bank.
     void loadProgram (const ProgramRecord& record);
     ProgramRecord& makeInitProgram (int number, ProgramRecord& out);

@@ -45,6 +45,7 @@ public:
     ResonantLowpass& tapeLowpass()            { return engine.tapeLowpass; }
 
     void forceSyncedSpeed (float speed)       { engine.syncOn.store (true); engine.syncedSpeed.store (speed); }
+    void setLevel (float newLevel)            { engine.level.store (newLevel); }
     void applyTapeLengthChange()              { engine.applyTapeLengthChange(); }
 
     // Every value that the setters write, in a fixed order.

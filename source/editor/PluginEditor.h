@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Animation.h"
+#include "FilmstripButton.h"
+#include "FilmstripSlider.h"
+#include "FilmstripToggleButton.h"
+#include "InnerDialog.h"
+#include "PluginProcessor.h"
+#include "WriteProgramSelector.h"
+#include "myToolTipWindow.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The plug-in's own window: a fixed 1024 x 447 face of film-strip controls
+// over one background image, with the program name, the VU meter and the
+// panels that open over the face. A 40 ms timer pulls the parameter values,
+// the current program, the update result and the engine's level into it.
+class Zk417_ex9AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::Timer,
+                                      public juce::Slider::Listener,
+                                      public juce::Button::Listener
+{
+public:
+    using myToolTipWindow = ::myToolTipWindow;
+
+    explicit Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProcessor& processorToUse);
+    ~Zk417_ex9AudioProcessorEditor() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void timerCallback() override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+
+    //==============================================================================
+    // Program and bank menu (file button).
+    void showProgramMenu();
+    void performProgramMenuItem (int itemId);
+
+    // The full path of the program or bank file the user picks in JUCE's own
+    // file browser, with the file kind's extension; empty when cancelled.
+    juce::String chooseProgramOrBankFile (bool forImport, bool isProgram);
+
+    // Shows text, or the current program's stored name when text is empty,
+    // and notes the program number shown.
+    void updateProgramLabel (juce::String text);
+
+    // The program list of a left click on the program label.
+    void showProgramList();
+
+    //==============================================================================
+    // Writing programs (write button) and stepping (prev and next).
+    void writeProgram (int location);
+    int chooseWriteLocation();
+    void stepProgram (bool up);
+
+    //==============================================================================
+    // Help menu and update notice.
+    void showHelpMenu();
+    void performHelpMenuItem (int itemId);
+    void showUpdateResult();
+    void openDownloadPage (int result);
+
+    //==============================================================================
+    // Indices into buttons, toggles, knobs and meterAnimations.
+    enum ButtonIndex { writeButton, fileButton, nextButton, prevButton, editButton, settingsButton, helpButton, numButtons };
+    enum MeterIndex { vuNeedle, meterLamp, meterOverlay, levelLed, numMeterAnimations };
+    static constexpr int numToggles = 3;
+    static constexpr int numKnobs = 10;
+    static constexpr int modeSelector = 3;
+
+    // Parameter index of each knob and switch.
+    static constexpr std::array<int, numKnobs> knobParameters { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10 };
+    static constexpr std::array<int, numToggles> toggleParameters { 3, 11, 12 };
+
+    static constexpr int timerPeriodMs = 40;
+    static constexpr int panelFadeMs = 100;
+
+    //==============================================================================
+    std::unique_ptr<myToolTipWindow> tooltipWindow;
+    Zk417_ex9AudioProcessor& processor;
+    std::unique_ptr<InnerDialog> innerDialog;
+    juce::Label programLabel;
+    std::unique_ptr<WriteProgramSelector> writeProgramSelector;
+    FilmstripButton buttons[numButtons];
+    FilmstripToggleButton toggles[numToggles];
+    FilmstripSlider knobs[numKnobs];
+    Animation meterAnimations[numMeterAnimations];
+    int timerTicks = 0;
+    juce::String lastFolder;
+    int shownProgramNumber = 0;
+
+    // Opens a web page; tests replace it so that no browser starts.
+    std::function<void (const juce::URL&)> openUrl;
+
+private:
+    void setupKnob (int index, FilmstripSlider& knob, const juce::Image& strip, int frames, int x, int y);
+    void setupToggle (int index, FilmstripToggleButton& toggle, const juce::Image& strip, int x, int y);
+    void setupButton (FilmstripButton& button, const juce::Image& strip, int x);
+
+    // Sets a knob's value text to the engine's text for its parameter's value;
+    // keeps the previous text while no engine can be used.
+    void refreshValueText (FilmstripSlider& knob, int index);
+
+    // The stored name of a bank program, read under the records guard.
+    juce::String getStoredName (int number);
+    std::vector<juce::String> getStoredNames();
+    juce::String getCurrentProgramName();
+
+    void showAboutScreen();
+
+    static juce::URL makeSitePage (const juce::String& pathAndQuery);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessorEditor)
+};

@@ -1,0 +1,274 @@
+#include "ProgramMenu.h"
+#include "MenuLook.h"
+#include "PluginEditor.h"
+
+#include <cstring>
+
+namespace
+{
+    const juce::Colour plainText { 0xfff0f0f0 };
+    const juce::Colour greenText { 0xff11ee00 };
+    const juce::Colour redText { 0xffee1100 };
+
+    // Reports go without a callback: only the OK button shows and nothing waits.
+    void report (InnerDialog& dialog, const juce::String& title, const juce::String& message)
+    {
+        dialog.show (title, message, "OK", "CANCEL", nullptr);
+    }
+
+    const char* const writeError = "There was an error trying to write the requested file.";
+}
+
+juce::PopupMenu buildProgramMenu()
+{
+    juce::PopupMenu menu;
+
+    menu.addSectionHeader ("PROGRAM FILES");
+    menu.addColouredItem (importProgramFile, "Import Program", plainText);
+    menu.addColouredItem (exportProgramFile, "Export Program", plainText);
+    menu.addSeparator();
+
+    menu.addSectionHeader ("BANK FILES");
+    menu.addColouredItem (importBankFile, "Import Bank", plainText);
+    menu.addColouredItem (exportBankFile, "Export Bank", plainText);
+    menu.addSeparator();
+
+    menu.addSectionHeader ("PROGRAM FUNCTIONS");
+    menu.addColouredItem (undoEditing, "UNDO Editing", greenText);
+    menu.addColouredItem (resetProgram, "Reset Program", redText);
+    menu.addColouredItem (copyToClipboard, "Copy to clipboard", plainText);
+    menu.addColouredItem (pasteFromClipboard, "Paste from clipboard", plainText);
+    menu.addSeparator();
+
+    menu.addSectionHeader ("BANK FUNCTIONS");
+    menu.addColouredItem (resetWholeBank, "Reset Whole Bank", redText);
+    menu.addColouredItem (reloadFactoryBank, "Reload Factory Bank", plainText);
+
+    return menu;
+}
+
+juce::String getProgramFileExtension (bool isProgram)
+{
+    return isProgram ? ".ZK417Program" : ".ZK417Bank";
+}
+
+//==============================================================================
+void Zk417_ex9AudioProcessorEditor::showProgramMenu()
+{
+    MenuLook look;
+    auto menu = buildProgramMenu();
+    menu.setLookAndFeel (&look);
+
+    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+    const int result = menu.show();
+
+    if (editor != nullptr)
+        performProgramMenuItem (result);
+}
+
+void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
+{
+    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+
+    // A question's answer comes later, from the dialog; only YES acts.
+    const auto onYes = [editor] (std::function<void (Zk417_ex9AudioProcessorEditor&)> action)
+    {
+        return juce::ModalCallbackFunction::create ([editor, action] (int result)
+        {
+            if (result != 0 && editor != nullptr)
+                action (*editor);
+        });
+    };
+
+    switch (itemId)
+    {
+        case importProgramFile:
+        {
+            const auto path = chooseProgramOrBankFile (true, true);
+
+            if (editor == nullptr || path.isEmpty())
+                return;
+
+            if (processor.importProgram (path))
+                programLabel.setText (getCurrentProgramName(), juce::dontSendNotification);
+            else
+                report (*innerDialog, "Import Program", "This was not a valid Program file.");
+
+            break;
+        }
+
+        case exportProgramFile:
+        {
+            const auto path = chooseProgramOrBankFile (false, true);
+
+            if (editor == nullptr || path.isEmpty())
+                return;
+
+            report (*innerDialog, "Export Program",
+                    processor.exportProgram (path) ? "Program exported successfully." : writeError);
+            break;
+        }
+
+        case importBankFile:
+        {
+            const auto path = chooseProgramOrBankFile (true, false);
+
+            if (editor == nullptr || path.isEmpty())
+                return;
+
+            if (processor.loadBankFile (path))
+                updateProgramLabel ({});
+            else
+                report (*innerDialog, "Import Bank", "This was not a valid Program Bank file.");
+
+            break;
+        }
+
+        case exportBankFile:
+        {
+            const auto path = chooseProgramOrBankFile (false, false);
+
+            if (editor == nullptr || path.isEmpty())
+                return;
+
+            report (*innerDialog, "Export Bank",
+                    processor.saveBankFile (path) ? "Program Bank exported successfully." : writeError);
+            break;
+        }
+
+        case undoEditing:
+            processor.loadProgram (processor.currentProgram);
+            break;
+
+        case resetProgram:
+            innerDialog->show ("Reset Program?", "Are you sure you want to reset this Program to its default value?",
+                               "YES", "NO", onYes ([] (Zk417_ex9AudioProcessorEditor& e)
+            {
+                ProgramRecord init;
+                e.processor.makeInitProgram (e.processor.getCurrentProgram(), init);
+                e.processor.loadProgram (init);
+                e.programLabel.setText (e.getCurrentProgramName(), juce::dontSendNotification);
+            }));
+            break;
+
+        case copyToClipboard:
+        {
+            const int number = processor.getCurrentProgram();
+            const RecordGuard::Lock records (processor.recordGuard);
+            std::memcpy (&processor.clipboardProgram, &processor.bank[number], sizeof (ProgramRecord));
+            processor.clipboardValid = true;
+            break;
+        }
+
+        case pasteFromClipboard:
+        {
+            {
+                const RecordGuard::Lock records (processor.recordGuard);
+
+                if (! processor.clipboardValid)
+                    return;
+
+                std::memcpy (&processor.currentProgram, &processor.clipboardProgram, sizeof (ProgramRecord));
+            }
+
+            // Applied after the guard is released: loading takes it itself.
+            processor.loadProgram (processor.currentProgram);
+            updateProgramLabel (getCurrentProgramName());
+            break;
+        }
+
+        case resetWholeBank:
+            innerDialog->show ("Reset Bank?", "Are you sure you want to reset the whole Bank?",
+                               "YES", "NO", onYes ([] (Zk417_ex9AudioProcessorEditor& e)
+            {
+                e.processor.initBank();
+                e.processor.makeProgramCurrent (0);
+                e.updateProgramLabel ({});
+            }));
+            break;
+
+        case reloadFactoryBank:
+            innerDialog->show ("Reload Factory Bank?", "Are you sure you want to reload the Factory Bank?",
+                               "YES", "NO", onYes ([] (Zk417_ex9AudioProcessorEditor& e)
+            {
+                e.processor.installFactoryBank (true);
+                e.processor.makeProgramCurrent (0);
+                e.updateProgramLabel ({});
+            }));
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+juce::String Zk417_ex9AudioProcessorEditor::chooseProgramOrBankFile (bool forImport, bool isProgram)
+{
+    const auto title = juce::String (forImport ? "Import " : "Export ") + (isProgram ? "Program" : "Bank") + " File...";
+    const auto extension = getProgramFileExtension (isProgram);
+
+    // Before any file was chosen the dialog opens in the user's documents folder.
+    const auto folder = lastFolder.isNotEmpty() ? juce::File (lastFolder)
+                                                : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    auto start = folder;
+
+    if (! forImport && isProgram)
+        start = folder.getChildFile (juce::File::createLegalFileName (programLabel.getText() + extension));
+
+    juce::FileChooser chooser (title, start, "*" + extension, false);
+    const int flags = (forImport ? juce::FileBrowserComponent::openMode : juce::FileBrowserComponent::saveMode)
+                    | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+
+    if (! chooser.showDialog (flags, nullptr) || editor == nullptr)
+        return {};
+
+    auto path = chooser.getResult().getFullPathName();
+
+    if (path.isEmpty())
+        return {};
+
+    if (! path.endsWith (extension))
+        path += extension;
+
+    // Noted before the file is tried, so a failed import still moves the next dialog there.
+    lastFolder = path.upToLastOccurrenceOf (juce::File::getSeparatorString(), true, false);
+    return path;
+}
+
+void Zk417_ex9AudioProcessorEditor::updateProgramLabel (juce::String text)
+{
+    const int number = processor.currentProgramNumber.load();
+
+    if (text.isEmpty())
+        text = getStoredName (number);
+
+    programLabel.setText (text, juce::dontSendNotification);
+    shownProgramNumber = number;
+}
+
+void Zk417_ex9AudioProcessorEditor::showProgramList()
+{
+    const auto names = getStoredNames();
+
+    MenuLook look;
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&look);
+
+    const int current = processor.getCurrentProgram();
+
+    for (int i = 0; i < numPrograms; ++i)
+        menu.addItem (i + 1, names[(size_t) i], true, i == current);
+
+    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+    const int result = menu.showAt (&programLabel);
+
+    if (editor == nullptr || result == 0)
+        return;
+
+    processor.setCurrentProgram (result - 1);
+    programLabel.setText (getStoredName (result - 1), juce::dontSendNotification);
+}

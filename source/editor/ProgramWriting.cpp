@@ -1,0 +1,55 @@
+#include "PluginEditor.h"
+
+void Zk417_ex9AudioProcessorEditor::writeProgram (int location)
+{
+    // The label's text is the name: editing the label and writing renames a program.
+    const auto name = programLabel.getText();
+    processor.storeProgram (location, name);
+
+    // The timer shows the stored name once it sees the new program number.
+    innerDialog->show ("Program stored.",
+                       "Program <<" + name + ">> Stored to location n. " + juce::String (location),
+                       "Cool.", "CANCEL", nullptr);
+}
+
+int Zk417_ex9AudioProcessorEditor::chooseWriteLocation()
+{
+    auto& selector = *writeProgramSelector;
+    auto& list = *selector.cmbProgram;
+    list.clear (juce::dontSendNotification);
+
+    const auto names = getStoredNames();
+
+    // A program without a name gets no entry.
+    for (int i = 0; i < numPrograms; ++i)
+        if (names[(size_t) i].isNotEmpty())
+            list.addItem (names[(size_t) i], i + 1);
+
+    list.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    selector.result = -1;
+
+    selector.toFront (true);
+    selector.animator.fadeIn (&selector, WriteProgramSelector::fadeMilliseconds);
+
+    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+    selector.runModalLoop();
+
+    // The host may have closed the window while the chooser was open.
+    if (editor == nullptr)
+        return -1;
+
+    return selector.result;
+}
+
+void Zk417_ex9AudioProcessorEditor::stepProgram (bool up)
+{
+    const int current = processor.getCurrentProgram();
+
+    if (up && current < numPrograms - 1)
+        processor.setCurrentProgram (current + 1);
+    else if (! up && current > 0)
+        processor.setCurrentProgram (current - 1);
+
+    // Also at either end: the stored name replaces a label edit that was not written.
+    programLabel.setText (getStoredName (processor.getCurrentProgram()), juce::dontSendNotification);
+}
