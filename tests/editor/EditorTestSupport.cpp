@@ -55,6 +55,7 @@ namespace editortest
     ModalScript& ModalScript::then (Step step)
     {
         steps.push_back (std::move (step));
+        waitingSince = juce::Time::getMillisecondCounter();
         startTimer (scriptTickMs);
         return *this;
     }
@@ -72,8 +73,21 @@ namespace editortest
         auto step = steps.front();
         steps.pop_front();
 
-        if (! step())
-            steps.push_front (std::move (step));
+        if (step())
+        {
+            waitingSince = juce::Time::getMillisecondCounter();
+            return;
+        }
+
+        steps.push_front (std::move (step));
+
+        if (juce::Time::getMillisecondCounter() - waitingSince > patienceMs)
+        {
+            ADD_FAILURE() << "a scripted step found nothing to answer; " << steps.size() << " steps left";
+            steps.clear();
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        }
     }
 
     //==============================================================================
@@ -197,6 +211,38 @@ namespace editortest
         };
     }
 
+    ModalScript::Step answerOverwrite (bool overwrite)
+    {
+        return [overwrite]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+            {
+                if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                {
+                    if (! alert->isShowing())
+                        continue;
+
+                    if (auto* button = findButton (*alert, overwrite ? TRANS ("Overwrite") : TRANS ("Cancel")))
+                    {
+                        button->triggerClick();
+                        return true;
+                    }
+                }
+            }
+
+            return false;
+        };
+    }
+
+    void runPostedMessages()
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        guitest::pumpUntil ([done] { return *done; });
+    }
+
     //==============================================================================
     void dragWithLeftButton (juce::Component& window, juce::Component& target,
                              juce::Point<int> from, juce::Point<int> to)
@@ -230,11 +276,14 @@ namespace editortest
     EditorTest::EditorTest()
     {
         ProgramTestSupport::startFromFactoryBank();
-        processor = std::make_unique<Zk417_ex9AudioProcessor>();
 
-        // The day's first processor asks the maker's site; no test waits for that.
-        UpdateCheck::cancelRunningChecks();
-        processor->updateResult->reset();
+        // Today's stamp in place: the processor starts no update check of its own.
+        const auto stamp = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Vardelo/ZK-417 Ex9/tmp.bin");
+        stamp.create();
+        stamp.replaceWithText (UpdateCheck::getTodayText());
+
+        processor = std::make_unique<Zk417_ex9AudioProcessor>();
 
         editor.reset (dynamic_cast<Zk417_ex9AudioProcessorEditor*> (processor->createEditor()));
         editor->openUrl = [this] (const juce::URL& url) { openedUrls.add (url.toString (true)); };

@@ -35,7 +35,12 @@ namespace editortest
     private:
         void timerCallback() override;
 
+        // A step that finds nothing to answer for this long fails the test and
+        // closes every modal loop, so that a test never hangs.
+        static constexpr juce::uint32 patienceMs = 10000;
+
         std::deque<Step> steps;
+        juce::uint32 waitingSince = 0;
     };
 
     //==============================================================================
@@ -73,6 +78,12 @@ namespace editortest
 
     // Presses the file browser's Cancel button.
     ModalScript::Step cancelFileDialog (ShownFileDialog* shown = nullptr);
+
+    // Answers the file browser's question before it replaces a file.
+    ModalScript::Step answerOverwrite (bool overwrite);
+
+    // Lets the messages already posted run (a dialog's callback, for one).
+    void runPostedMessages();
 
     //==============================================================================
     // A press, a drag in a few steps and a release with the left button,

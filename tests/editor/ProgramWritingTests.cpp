@@ -1,1 +1,219 @@
 #include "EditorTestSupport.h"
+
+#include <cstring>
+
+using editortest::EditorTest;
+using editortest::ModalScript;
+using Editor = Zk417_ex9AudioProcessorEditor;
+
+namespace
+{
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+
+    struct ShownChooser
+    {
+        juce::StringArray names;
+        juce::Array<int> ids;
+        int selectedId = -1;
+        float alpha = -1.0f;
+    };
+
+    // Answers the location chooser: picks the entry with this id and
+    // presses WRITE, or presses CANCEL for id 0 (WRITE without a choice for -1).
+    ModalScript::Step answerChooser (EditorTest& test, int id, ShownChooser* shown = nullptr)
+    {
+        return [&test, id, shown]
+        {
+            auto& selector = *test.getEditor().writeProgramSelector;
+
+            if (! selector.isCurrentlyModal (false))
+                return false;
+
+            auto& list = *selector.cmbProgram;
+
+            if (shown != nullptr)
+            {
+                for (int i = 0; i < list.getNumItems(); ++i)
+                {
+                    shown->names.add (list.getItemText (i));
+                    shown->ids.add (list.getItemId (i));
+                }
+
+                shown->selectedId = list.getSelectedId();
+                shown->alpha = selector.getAlpha();
+            }
+
+            if (id > 0)
+                list.setSelectedId (id);
+
+            test.mouse.click (id == 0 ? *selector.cancelButton : *selector.writeButton);
+            return true;
+        };
+    }
+
+    juce::MemoryBlock bankFileBytes (Zk417_ex9AudioProcessor& processor)
+    {
+        return ProgramTestSupport::fileBytes (ProgramTestSupport::defaultBankFile (processor));
+    }
+}
+
+TEST_F (EditorTest, ALeftClickOnWriteStoresTheSoundAtTheCurrentNumber)
+{
+    auto& e = getEditor();
+    processor->setCurrentProgram (7);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.programLabel.getText() == "Noise from space"; }));
+    ProgramTestSupport::setLiveValue (*processor, 6, 100);
+    e.programLabel.setText ("Lead", juce::dontSendNotification);
+
+    mouse.click (e.buttons[Editor::writeButton], left);
+
+    EXPECT_EQ (storedName (7), "Lead");
+    EXPECT_EQ (storedValues (7), ProgramTestSupport::liveValues (*processor));
+    EXPECT_EQ (storedValues (7)[6], 100);
+    EXPECT_EQ (processor->getCurrentProgram(), 7);
+    EXPECT_EQ (bankFileBytes (*processor), ProgramTestSupport::bankImage (processor->bank));
+
+    EXPECT_TRUE (dialogShows ("Program stored."));
+    EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<Lead>> Stored to location n. 7");
+    EXPECT_EQ (e.innerDialog->okButton->getButtonText(), "Cool.");
+    EXPECT_FALSE (e.innerDialog->cancelButton->isVisible());
+    EXPECT_FALSE (e.innerDialog->isCurrentlyModal (false));
+}
+
+TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
+{
+    auto& e = getEditor();
+    processor->setCurrentProgram (7);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 7; }));
+    ProgramTestSupport::setLiveValue (*processor, 5, 3);
+    const auto labelText = e.programLabel.getText();
+
+    ShownChooser shown;
+    ModalScript script;
+    script.then (answerChooser (*this, 10, &shown));
+    mouse.click (e.buttons[Editor::writeButton], right);
+
+    EXPECT_TRUE (script.isFinished());
+    ASSERT_EQ (shown.names.size(), 128);
+    EXPECT_EQ (shown.names[9], "Stereo BBD Chorus");
+    EXPECT_EQ (shown.ids[9], 10);
+    EXPECT_EQ (shown.selectedId, 8) << "the current program is selected";
+    EXPECT_FALSE (e.writeProgramSelector->isVisible());
+
+    // The tenth entry is location 9.
+    EXPECT_EQ (processor->getCurrentProgram(), 9);
+    EXPECT_EQ (storedName (9), labelText);
+    EXPECT_EQ (storedValues (9)[5], 3);
+    EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<" + labelText + ">> Stored to location n. 9");
+
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 9; }));
+    EXPECT_EQ (e.programLabel.getText(), labelText);
+
+    // The chooser's look.
+    auto& selector = *e.writeProgramSelector;
+    EXPECT_EQ (selector.getWidth(), 600);
+    EXPECT_EQ (selector.getHeight(), 200);
+    EXPECT_EQ (selector.lblTitle->getText(), "CHOOSE PROGRAM LOCATION");
+    EXPECT_EQ (selector.cmbProgram->getBounds(), juce::Rectangle<int> (24, 100, 552, 32));
+    EXPECT_EQ (selector.cancelButton->getBounds(), juce::Rectangle<int> (128, 150, 150, 40));
+    EXPECT_EQ (selector.writeButton->getBounds(), juce::Rectangle<int> (320, 150, 150, 40));
+    EXPECT_EQ (selector.cancelButton->getButtonText(), "CANCEL");
+    EXPECT_EQ (selector.writeButton->getButtonText(), "WRITE");
+    EXPECT_EQ (selector.cmbProgram->findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff202020));
+}
+
+TEST_F (EditorTest, CancellingTheChooserWritesNothing)
+{
+    auto& e = getEditor();
+    ProgramTestSupport::setLiveValue (*processor, 5, 3);
+    const auto fileBefore = bankFileBytes (*processor);
+    const auto stored = storedValues (0);
+
+    ModalScript script;
+    script.then (answerChooser (*this, 0));
+    mouse.click (e.buttons[Editor::writeButton], right);
+
+    EXPECT_TRUE (script.isFinished());
+    EXPECT_EQ (storedValues (0), stored);
+    EXPECT_EQ (bankFileBytes (*processor), fileBefore);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_FALSE (e.innerDialog->isVisible());
+    EXPECT_FALSE (e.writeProgramSelector->isVisible());
+}
+
+TEST_F (EditorTest, ProgramsWithoutANameAreNotOffered)
+{
+    auto& e = getEditor();
+    processor->setCurrentProgram (3);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 3; }));
+
+    {
+        const RecordGuard::Lock records (processor->recordGuard);
+        std::memset (processor->bank[3].name, 0, sizeof (ProgramRecord::name));
+    }
+
+    const auto stored = storedValues (3);
+    ShownChooser shown;
+    ModalScript script;
+    script.then (answerChooser (*this, -1, &shown));
+    mouse.click (e.buttons[Editor::writeButton], right);
+
+    EXPECT_TRUE (script.isFinished());
+    EXPECT_EQ (shown.names.size(), 127);
+    EXPECT_FALSE (shown.ids.contains (4));
+    EXPECT_EQ (shown.selectedId, 0) << "nothing is selected";
+    EXPECT_EQ (storedValues (3), stored) << "WRITE without a choice writes nothing";
+    EXPECT_FALSE (e.innerDialog->isVisible());
+}
+
+TEST_F (EditorTest, WritingAnEmptyLabelStoresAnEmptyName)
+{
+    holdTimer();
+    auto& e = getEditor();
+    e.programLabel.setText ({}, juce::dontSendNotification);
+    e.writeProgram (12);
+
+    EXPECT_EQ (storedName (12), "");
+    EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<>> Stored to location n. 12");
+}
+
+TEST_F (EditorTest, StepsStopAtTheEndsAndResetTheLabel)
+{
+    holdTimer();
+    auto& e = getEditor();
+
+    struct Case { int from; bool up; int to; };
+    const Case cases[] = { { 0, false, 0 }, { 127, true, 127 }, { 0, true, 1 }, { 127, false, 126 } };
+
+    for (const auto& c : cases)
+    {
+        processor->setCurrentProgram (c.from);
+        e.timerCallback();
+        e.programLabel.setText ("Edited, not written", juce::dontSendNotification);
+
+        mouse.click (e.buttons[c.up ? Editor::nextButton : Editor::prevButton]);
+
+        EXPECT_EQ (processor->getCurrentProgram(), c.to);
+        EXPECT_EQ (e.programLabel.getText(), storedName (c.to)) << "from " << c.from;
+        EXPECT_EQ (e.shownProgramNumber, c.from) << "the timer brings the shown number in line";
+        EXPECT_EQ (ProgramTestSupport::liveValues (*processor), storedValues (c.to));
+    }
+}
+
+TEST_F (EditorTest, HoldingNextRepeatsTheStep)
+{
+    auto& e = getEditor();
+    auto& next = e.buttons[Editor::nextButton];
+    const auto centre = next.getLocalBounds().getCentre();
+
+    // The button asks the display where the pointer is while it repeats.
+    const guitest::ScopedHover hover (window, next, centre);
+    mouse.press (next, centre, left);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return processor->getCurrentProgram() >= 3; }));
+    mouse.release (next, centre);
+
+    const int reached = processor->getCurrentProgram();
+    guitest::pump (400);
+    EXPECT_EQ (processor->getCurrentProgram(), reached) << "the repeat stops with the release";
+}
