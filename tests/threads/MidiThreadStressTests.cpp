@@ -68,21 +68,28 @@ TEST (ThreadStressMidi, MidiInputWhileTheMapLearningAndSettingsChange)
     processor.prepareToPlay (44100.0, 64);
     processor.globalSettings[receiveProgramChangesSetting] = 1;
 
-    for (int i = 0; i < numParameters; ++i)
+    for (int i = 0; i < numParameters; i += 3)
         processor.midiMap[(size_t) i].cc = i % 24;
 
-    const auto mapPath = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("zk417-stress-map", ".xml").getFullPathName();
+    const auto mapPath = processor.settingsFolder + "StressMap.xml";
 
     MidiAudioThread audio (processor);
+
+    // The editor goes on until the audio thread has run a good number of
+    // blocks alongside it, however the threads are scheduled.
+    const int blocksAtStart = audio.blocks;
+    const auto keepEditing = [&audio, blocksAtStart] (int i)
+    {
+        return i < 3000 || (audio.blocks < blocksAtStart + 200 && i < 1000000);
+    };
     std::vector<std::thread> others;
 
     // Editor: the MIDI-learn menu edits entries and starts and ends learning;
     // the settings panel flips program changes and the output level; map
     // files are saved and loaded.
-    others.emplace_back ([&processor, &mapPath]
+    others.emplace_back ([&processor, &mapPath, &keepEditing]
     {
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; keepEditing (i); ++i)
         {
             auto& entry = processor.midiMap[(size_t) (i % numParameters)];
             entry.cc = (i * 7) % 24;
@@ -152,6 +159,4 @@ TEST (ThreadStressMidi, MidiInputWhileTheMapLearningAndSettingsChange)
         EXPECT_GE (value, 0.0f) << i;
         EXPECT_LE (value, 1.0f) << i;
     }
-
-    juce::File (mapPath).deleteFile();
 }
