@@ -88,7 +88,7 @@ TEST (Processor, EngineIsRebuiltOnlyWhenTheBaseRateChanges)
     auto* first = currentEngine (processor);
     drainEchoes (processor);
 
-    FixedFixedTempoPlayHead playHead;
+    FixedTempoPlayHead playHead;
     processor.setPlayHead (&playHead);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
