@@ -1,4 +1,5 @@
 #include "TapeEchoEngine.h"
+#include "ParameterTable.h"
 
 #include "CoefficientForTime.h"
 #include "ModeTable.h"
@@ -87,7 +88,7 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
     reverb = std::make_unique<ReverbUnit> (rate);
 
     for (int index = 0; index < EngineParameter::count; ++index)
-        setParameter (index, EngineParameter::defaults[index]);
+        setParameter (index, parameterDescriptors[index].defaultValue);
 
     applyTapeLengthChange();
 }
@@ -109,6 +110,13 @@ void TapeEchoEngine::setParameter (int index, int value)
 // tempo). An application only counts when no other one completed while it
 // ran; otherwise it is redone from the latest values, so the derived values
 // always end up matching the last values stored. No thread ever waits.
+//
+// A discarded attempt may still have written outdated values, and only its
+// redo overwrites them. So every derived value is written only inside an
+// application, and a row writes the same values whatever it reads. Two exceptions
+// are safe or out of reach: the synced tempo is only noted, and only read,
+// while sync is on; modes above 11 keep the head gains, but only a direct
+// caller of the engine sends those.
 void TapeEchoEngine::applyWhileUnchanged (int index)
 {
     for (;;)
@@ -156,7 +164,12 @@ void TapeEchoEngine::applyParameter (int index, int v)
             junctionWidth.store (sampleRate * 0.2f * newSpeedFactor);
             junctionAmplitude.store (junctionDepth.load() * newTapeSpeed * 0.7f);
             const auto& division = tempoDivisions[(int) (15.0f * a)];
-            syncedSpeed.store (240.0f / (division.divisionsPerBar * tempo.load()) * 2.053388f);
+            const float currentTempo = tempo.load();
+            syncedSpeed.store (240.0f / (division.divisionsPerBar * currentTempo) * 2.053388f);
+
+            // setTempo() skips the tempo named here, so it must be the one just used.
+            if (syncOn.load())
+                lastSyncedTempo.store (currentTempo);
             break;
         }
 
@@ -170,12 +183,11 @@ void TapeEchoEngine::applyParameter (int index, int v)
         case P::syncSwitch:
             syncOn.store (v > 0);
 
-            // Follow the current tempo at once: it may have changed while sync was off.
-            if (v > 0)
-            {
-                lastSyncedTempo.store (tempo.load());
-                applyParameter (P::repeatRate, rawValues[P::repeatRate].load());
-            }
+            // Switching on follows the current tempo at once: it may have changed
+            // while sync was off. Switching off redoes the row as well (the audio
+            // path then ignores the synced speed), so that a redo after an attempt
+            // that read "on" overwrites what that attempt wrote.
+            applyParameter (P::repeatRate, rawValues[P::repeatRate].load());
             break;
 
         case P::hissLevel:         hissLevel.store (0.03f * (a * a)); break;
@@ -244,10 +256,7 @@ void TapeEchoEngine::setTempo (float bpm)
     tempo.store (t);
 
     if (syncOn.load() && t != lastSyncedTempo.load())
-    {
-        lastSyncedTempo.store (t);
         applyWhileUnchanged (EngineParameter::repeatRate);
-    }
 }
 
 // Runs on the audio thread (and once at the end of construction): a new tape

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,9 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
         EXPECT_TRUE (sink == sink);
     });
 
+    // Checked after the joins: a failed assertion here would leave the threads running.
+    bool outputFinite = true;
+
     for (int block = 0; block < 400; ++block)
     {
         engine.setTempo (60.0f + (float) (block % 7) * 20.0f);
@@ -71,7 +75,7 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
         {
             float left = (float) (n % 64) / 64.0f - 0.5f, right = -left;
             engine.processSample (left, right);
-            ASSERT_TRUE (std::isfinite (left) && std::isfinite (right));
+            outputFinite = outputFinite && std::isfinite (left) && std::isfinite (right);
         }
     }
 
@@ -79,6 +83,8 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
     host.join();
     editor.join();
     message.join();
+
+    EXPECT_TRUE (outputFinite);
 
     const float rate = 44100.0f;
     const float a5 = (float) probe.rawValue (P::repeatRate) / 127.0f;
@@ -98,9 +104,12 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
     for (int head = 0; head < 3; ++head)
         EXPECT_EQ (probe.headGain (head), modeHeadGains[mode][head]);
 
+    // setTempo() skips a tempo equal to the noted one, so a stale note would
+    // keep the speed from following a later tempo change.
     if (probe.syncOn())
     {
         const auto& division = tempoDivisions[(int) (15.0f * a5)];
         EXPECT_EQ (probe.syncedSpeed(), 240.0f / (division.divisionsPerBar * probe.tempo()) * 2.053388f);
+        EXPECT_EQ (probe.lastSyncedTempo(), probe.tempo());
     }
 }
