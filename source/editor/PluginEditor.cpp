@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "BinaryData.h"
 #include "EditorControls.h"
+#include "GlobalSettings.h"
 #include "ParameterHelpText.h"
 #include "ProgramNameText.h"
 
@@ -66,7 +67,7 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
     setSize (editorWidth, editorHeight);
 
     tooltipWindow = std::make_unique<myToolTipWindow>();
-    tooltipWindow->showTips = processor.globalSettings[1].load() > 0;
+    tooltipWindow->showTips = processor.globalSettings[showToolTipsSetting].load() > 0;
 
     innerDialog = std::make_unique<InnerDialog>();
     innerDialog->setLayout (600, 210, 150);
