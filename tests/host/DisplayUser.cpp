@@ -1,0 +1,135 @@
+#include "DisplayUser.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+    struct Connection
+    {
+        Connection() : display (XOpenDisplay (nullptr)) {}
+
+        ~Connection()
+        {
+            if (display != nullptr)
+            {
+                XSync (display, False);
+                XCloseDisplay (display);
+            }
+        }
+
+        Display* const display;
+    };
+}
+
+std::vector<std::uint32_t> DisplayUser::grab (unsigned long window, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    const Connection c;
+
+    if (c.display == nullptr)
+        return pixels;
+
+    XSync (c.display, False);
+
+    if (auto* image = XGetImage (c.display, (Window) window, 0, 0, (unsigned int) width, (unsigned int) height,
+                                 AllPlanes, ZPixmap))
+    {
+        pixels.reserve ((size_t) (width * height));
+
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                pixels.push_back ((std::uint32_t) ((((p & image->red_mask) >> 16) << 16)
+                                                   | (((p & image->green_mask) >> 8) << 8)
+                                                   | (p & image->blue_mask)));
+            }
+        }
+
+        XDestroyImage (image);
+    }
+
+    return pixels;
+}
+
+std::vector<std::uint32_t> DisplayUser::grabScreen (int& width, int& height)
+{
+    unsigned long root = 0;
+    width = height = 0;
+
+    {
+        const Connection c;
+
+        if (c.display == nullptr)
+            return {};
+
+        root = DefaultRootWindow (c.display);
+        width = DisplayWidth (c.display, DefaultScreen (c.display));
+        height = DisplayHeight (c.display, DefaultScreen (c.display));
+    }
+
+    return grab (root, width, height);
+}
+
+void DisplayUser::moveTo (int x, int y)
+{
+    const Connection c;
+
+    if (c.display != nullptr)
+        XTestFakeMotionEvent (c.display, -1, x, y, CurrentTime);
+}
+
+void DisplayUser::click (int x, int y, unsigned int button)
+{
+    const Connection c;
+
+    if (c.display == nullptr)
+        return;
+
+    XTestFakeMotionEvent (c.display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent (c.display, button, True, CurrentTime);
+    XTestFakeButtonEvent (c.display, button, False, 100);
+}
+
+void DisplayUser::pressKey (const char* keyName)
+{
+    const Connection c;
+
+    if (c.display == nullptr)
+        return;
+
+    const auto code = XKeysymToKeycode (c.display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (c.display, code, True, CurrentTime);
+    XTestFakeKeyEvent (c.display, code, False, CurrentTime);
+}
+
+int DisplayUser::countTopLevelWindows()
+{
+    const Connection c;
+
+    if (c.display == nullptr)
+        return 0;
+
+    ::Window root, parent;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    int mapped = 0;
+
+    if (XQueryTree (c.display, DefaultRootWindow (c.display), &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+
+            if (XGetWindowAttributes (c.display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                ++mapped;
+        }
+
+        XFree (children);
+    }
+
+    return mapped;
+}
