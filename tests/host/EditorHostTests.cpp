@@ -171,7 +171,7 @@ TEST_F (HostedEditor, TheFileMenuRunsItsOwnLoopInsideTheHostAndAsksItsQuestion)
     user.join();
 
     // Faded in fully: the cream of a knob under the panel has gone dark.
-    guitest::pumpUntil ([&] { const auto shot = grab(); return shot.isValid() && shot.getPixelAt (662, 262).getBrightness() < 0.25f; }, 2000);
+    guitest::pumpUntil ([&] { const auto shot = grab(); return shot.isValid() && shot.getPixelAt (662, 262).getBrightness() < 0.15f; }, 3000);
     guitest::saveScreenshot (grab(), "host-question.png");
     EXPECT_TRUE (menuSeen) << "no menu opened";
     ASSERT_TRUE (asked) << "the question did not appear";
