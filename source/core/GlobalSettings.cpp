@@ -1,11 +1,74 @@
+#include "GlobalSettings.h"
 #include "PluginProcessor.h"
+#include "XmlFile.h"
+
+#include <cmath>
+#include <limits>
+
+const GlobalSettingDescriptor globalSettingDescriptors[numGlobalSettings] = {
+    { "glb_olv", "Output Level",         0, 4, 2 },
+    { "glb_stt", "Show Tool Tips",       0, 1, 1 },
+    { "glb_rpc", "Receive MIDI Program", 0, 1, 0 },
+};
+
+static_assert (std::tuple_size<decltype (Zk417_ex9AudioProcessor::globalSettings)>::value == numGlobalSettings);
+
+namespace
+{
+    const juce::String settingsFileName ("Settings.xml");
+    const juce::String rootTag ("ZK417SETTINGS");
+    const juce::String settingTag ("SETTING");
+}
+
+float outputGainForLevel (int outputLevel) noexcept
+{
+    const float exponent = ((float) outputLevel * 1.5f - 3.0f) / 6.0f;
+    const float gain = std::pow (2.0f, exponent);
+
+    // An infinite gain would turn silence into NaN (infinity times zero).
+    return std::isfinite (gain) ? gain : std::numeric_limits<float>::max();
+}
 
 void Zk417_ex9AudioProcessor::loadSettings()
 {
-    globalSettings[0] = 2;
-    globalSettings[1] = 1;
-    globalSettings[2] = 0;
-    outputGain = 1.0f;
+    for (int i = 0; i < numGlobalSettings; ++i)
+        globalSettings[(size_t) i] = globalSettingDescriptors[i].defaultValue;
+
+    if (auto root = XmlFile::readRoot (XmlFile::fileAt (settingsFolder + settingsFileName), rootTag))
+    {
+        for (auto* element : root->getChildIterator())
+        {
+            if (! XmlFile::hasTag (*element, settingTag))
+                continue;
+
+            const auto id = element->getStringAttribute ("ID");
+
+            for (int i = 0; i < numGlobalSettings; ++i)
+            {
+                if (id == globalSettingDescriptors[i].id)
+                {
+                    // Stored as read: the settings panel shows no item for an unknown level.
+                    globalSettings[(size_t) i] = XmlFile::getIntegerAttribute (*element, "Value");
+                    break;
+                }
+            }
+        }
+    }
+
+    outputGain = outputGainForLevel (globalSettings[outputLevelSetting]);
 }
 
-void Zk417_ex9AudioProcessor::saveSettings() {}
+void Zk417_ex9AudioProcessor::saveSettings()
+{
+    juce::XmlElement root (rootTag);
+
+    for (int i = 0; i < numGlobalSettings; ++i)
+    {
+        auto* element = root.createNewChildElement (settingTag);
+        element->setAttribute ("ID", globalSettingDescriptors[i].id);
+        element->setAttribute ("Value", globalSettings[(size_t) i].load());
+        element->addTextElement (globalSettingDescriptors[i].label);
+    }
+
+    XmlFile::write (root, XmlFile::fileAt (settingsFolder + settingsFileName));
+}

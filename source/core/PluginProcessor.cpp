@@ -145,7 +145,8 @@ void Zk417_ex9AudioProcessor::releaseResources()
 // is built before the slot turns busy, so the audio is silent only for the swap.
 void Zk417_ex9AudioProcessor::buildEngine (float baseRate, int resamplingFactor)
 {
-    auto fresh = std::make_unique<TapeEchoDsp> (baseRate);
+    auto fresh = engineSeed ? std::make_unique<TapeEchoDsp> (baseRate, *engineSeed)
+                            : std::make_unique<TapeEchoDsp> (baseRate);
     std::unique_ptr<TapeEchoDsp> previous;
 
     {
@@ -155,6 +156,15 @@ void Zk417_ex9AudioProcessor::buildEngine (float baseRate, int resamplingFactor)
         resampler.prepare (resamplingFactor);
         lastHostBpm = 0.0; // the next block passes the host tempo to the new engine
     }
+}
+
+void Zk417_ex9AudioProcessor::useFixedEngineSeed (std::uint64_t seed)
+{
+    engineSeed = seed;
+    buildEngine (engineSampleRate, resampler.getFactor());
+
+    for (int i = 0; i < numParameters; ++i)
+        sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
 }
 
 void Zk417_ex9AudioProcessor::deleteEngine()

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <memory>
 
 // The plug-in's processor: owns the parameters, the programs, the MIDI map,
@@ -124,6 +125,10 @@ public:
 
     // The engine and its busy flag.
     EngineSlot& getEngineSlot() noexcept { return engine; }
+
+    // For offline renders and tests: rebuilds the engine (and every later
+    // one) with a fixed random seed, so the output is repeatable.
+    void useFixedEngineSeed (std::uint64_t seed);
     bool isEngineBusy() const noexcept { return engine.isBusy(); }
 
     //==============================================================================
@@ -165,6 +170,7 @@ private:
     void buildEngine (float baseRate, int resamplingFactor);
 
     EngineSlot engine;
+    std::optional<std::uint64_t> engineSeed;
 
     // Runs the engine at its base rate when the device rate is a multiple of
     // it. Touched by the audio thread only while it holds the engine, and

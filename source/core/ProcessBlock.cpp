@@ -12,8 +12,12 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numFrames);
 
+    // Only program and controller changes mean anything here; longer events
+    // (system exclusive) are passed over without building a message, which
+    // would allocate.
     for (const auto metadata : midiMessages)
-        handleMidiInput (metadata.getMessage());
+        if (metadata.numBytes <= 3)
+            handleMidiInput (metadata.getMessage());
 
     midiMessages.clear();
 

@@ -1,4 +1,5 @@
 #include "TapeEchoEngine.h"
+#include "ParameterTable.h"
 
 #include "CoefficientForTime.h"
 #include "ModeTable.h"
@@ -87,7 +88,7 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
     reverb = std::make_unique<ReverbUnit> (rate);
 
     for (int index = 0; index < EngineParameter::count; ++index)
-        setParameter (index, EngineParameter::defaults[index]);
+        setParameter (index, parameterDescriptors[index].defaultValue);
 
     applyTapeLengthChange();
 }

@@ -1,4 +1,5 @@
 #include "TapeEchoEngineProbe.h"
+#include "ParameterTable.h"
 
 #include "EngineParameters.h"
 #include "TapeEchoDsp.h"
@@ -93,7 +94,7 @@ TEST (TapeEchoEngine, DefaultsAreAppliedAtConstruction)
     TapeEchoEngineProbe probe (*engine);
 
     for (int index = 0; index < P::count; ++index)
-        EXPECT_EQ (probe.rawValue (index), P::defaults[index]) << index;
+        EXPECT_EQ (probe.rawValue (index), parameterDescriptors[index].defaultValue) << index;
 
     EXPECT_EQ (probe.mode(), 6);
     EXPECT_FALSE (probe.syncOn());

@@ -1,168 +1,206 @@
-// Offline render through the tape-echo engine, for listening and for making
-// reference files. Drives the engine directly (no processor, so no program
-// bank and no output gain or soft clip); the engine starts from its defaults.
+// Offline render through the whole processor (factory bank program, parameter
+// overrides, host tempo, output gain and soft clip, resampling above the base
+// rate), for listening and for making reference files. Runs in a scratch
+// settings folder, so it always starts from the factory bank and never touches
+// the user's files.
 
-#include "EngineParameters.h"
-#include "TapeEchoEngine.h"
-#include "WavFile.h"
+#include "PluginProcessor.h"
+#include "../../tests/support/ScratchHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace
 {
     void printUsage()
     {
         std::puts ("usage: zk417_render INPUT.wav OUTPUT.wav [options]\n"
-                   "  --set NAME=VALUE  parameter by id (rpt_rate=100) or index (5=100), 0..127; repeatable\n"
+                   "  --program N       factory program 0..127 (default 0)\n"
+                   "  --set ID=VALUE    parameter by id, integer value 0..max; repeatable\n"
                    "  --tempo BPM       host tempo (default 120)\n"
                    "  --seed N          random seed for dropouts and flutter (default 1)\n"
                    "  --tail SECONDS    silence rendered after the input (default 5)\n"
-                   "  --list            list the parameter ids with their defaults\n"
-                   "The input must be 44100 or 48000 Hz (the engine's own rates); other rates are refused.\n"
-                   "A mono input feeds both engine inputs. The output is 32-bit float stereo.");
+                   "  --list            list the parameter ids with their ranges and defaults\n"
+                   "Renders at the input file's sample rate. A mono input feeds both inputs.\n"
+                   "The output is 32-bit float stereo WAV.");
     }
 
-    int findIndex (const std::string& name)
+    struct FixedTempo : juce::AudioPlayHead
     {
-        for (int i = 0; i < EngineParameter::count; ++i)
-            if (name == EngineParameter::ids[i])
-                return i;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            return info;
+        }
 
-        char* end = nullptr;
-        const long index = std::strtol (name.c_str(), &end, 10);
-        return ! name.empty() && *end == 0 && index >= 0 && index < EngineParameter::count ? (int) index : -1;
+        double bpm = 120.0;
+    };
+
+    struct Options
+    {
+        juce::String inputPath, outputPath;
+        int program = 0;
+        juce::Array<std::pair<int, int>> overrides;
+        double tempo = 120.0, tail = 5.0;
+        juce::int64 seed = 1;
+    };
+
+    bool parse (const juce::StringArray& args, Options& options)
+    {
+        juce::StringArray files;
+
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& arg = args[i];
+            const bool hasValue = i + 1 < args.size();
+
+            if (arg == "--set" && hasValue)
+            {
+                const auto setting = args[++i];
+                const int index = Zk417_ex9AudioProcessor::findParameterIndex (setting.upToFirstOccurrenceOf ("=", false, false));
+                const auto valueText = setting.fromFirstOccurrenceOf ("=", false, false);
+
+                if (index < 0 || ! valueText.containsOnly ("0123456789") || valueText.isEmpty()
+                     || valueText.getIntValue() > parameterDescriptors[index].max)
+                {
+                    std::fprintf (stderr, "bad --set %s (see --list)\n", setting.toRawUTF8());
+                    return false;
+                }
+
+                options.overrides.add ({ index, valueText.getIntValue() });
+            }
+            else if ((arg == "--program" || arg == "--tempo" || arg == "--seed" || arg == "--tail") && hasValue)
+            {
+                const auto value = args[++i];
+
+                if (! value.containsOnly ("0123456789.") || value.isEmpty())
+                {
+                    std::fprintf (stderr, "bad value for %s\n", arg.toRawUTF8());
+                    return false;
+                }
+
+                if (arg == "--program")     options.program = juce::jlimit (0, 127, value.getIntValue());
+                else if (arg == "--tempo")  options.tempo = value.getDoubleValue();
+                else if (arg == "--seed")   options.seed = value.getLargeIntValue();
+                else                        options.tail = value.getDoubleValue();
+            }
+            else if (arg.startsWith ("--"))
+            {
+                return false;
+            }
+            else
+            {
+                files.add (arg);
+            }
+        }
+
+        if (files.size() != 2)
+            return false;
+
+        options.inputPath = files[0];
+        options.outputPath = files[1];
+        return true;
     }
 
-    bool parseNumber (const char* text, double& value)
+    int render (const Options& options)
     {
-        char* end = nullptr;
-        value = std::strtod (text, &end);
-        return end != text && *end == 0;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (options.inputPath)));
+
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "%s: not an audio file this tool can read\n", options.inputPath.toRawUTF8());
+            return 1;
+        }
+
+        const double rate = reader->sampleRate;
+        const int blockSize = 512;
+        const auto inputFrames = (juce::int64) reader->lengthInSamples;
+        const auto totalFrames = inputFrames + (juce::int64) (options.tail * rate);
+
+        Zk417_ex9AudioProcessor processor;
+        FixedTempo playHead;
+        playHead.bpm = options.tempo;
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (rate, blockSize);
+        processor.useFixedEngineSeed ((std::uint64_t) options.seed);
+        processor.setCurrentProgram (options.program);
+
+        for (const auto& [index, value] : options.overrides)
+        {
+            auto* parameter = processor.parameters[(size_t) index];
+            parameter->setValue ((float) value / (float) parameter->getMaxValue());
+        }
+
+        juce::File outputFile (options.outputPath);
+        outputFile.deleteFile();
+        std::unique_ptr<juce::OutputStream> stream (outputFile.createOutputStream());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0) : nullptr);
+
+        if (writer == nullptr)
+        {
+            std::fprintf (stderr, "%s: cannot be written\n", options.outputPath.toRawUTF8());
+            return 1;
+        }
+
+        stream.release(); // the writer owns it now
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (juce::int64 start = 0; start < totalFrames; start += blockSize)
+        {
+            const int count = (int) juce::jmin ((juce::int64) blockSize, totalFrames - start);
+            buffer.setSize (2, count, false, false, true);
+            buffer.clear();
+
+            if (start < inputFrames)
+            {
+                reader->read (&buffer, 0, (int) juce::jmin ((juce::int64) count, inputFrames - start), start, true, true);
+
+                if (reader->numChannels == 1)
+                    buffer.copyFrom (1, 0, buffer, 0, 0, count);
+            }
+
+            midi.clear();
+            processor.processBlock (buffer, midi);
+            writer->writeFromAudioSampleBuffer (buffer, 0, count);
+        }
+
+        processor.setPlayHead (nullptr);
+        std::printf ("%s: %lld frames at %.0f Hz\n", options.outputPath.toRawUTF8(), (long long) totalFrames, rate);
+        return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
-    std::vector<std::string> files;
-    std::vector<std::pair<int, int>> overrides;
-    double tempo = 120.0, seed = 1.0, tail = 5.0;
+    juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.contains ("--list"))
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        double number = 0.0;
+        for (int i = 0; i < numParameters; ++i)
+            std::printf ("%-10s 0..%-3d default %d\n", parameterDescriptors[i].id, parameterDescriptors[i].max, parameterDescriptors[i].defaultValue);
 
-        if (arg == "--list")
-        {
-            for (int p = 0; p < EngineParameter::count; ++p)
-                std::printf ("%2d  %-10s default %d\n", p, EngineParameter::ids[p], EngineParameter::defaults[p]);
-
-            return 0;
-        }
-
-        if (arg == "--help" || arg == "-h")
-        {
-            printUsage();
-            return 0;
-        }
-
-        if (arg == "--set" && hasValue)
-        {
-            const std::string setting = argv[++i];
-            const auto equals = setting.find ('=');
-            const int index = equals == std::string::npos ? -1 : findIndex (setting.substr (0, equals));
-
-            if (index < 0 || ! parseNumber (setting.c_str() + equals + 1, number) || number < 0 || number > 127)
-            {
-                std::fprintf (stderr, "bad --set %s (see --list; values 0..127)\n", setting.c_str());
-                return 2;
-            }
-
-            overrides.emplace_back (index, (int) number);
-        }
-        else if ((arg == "--tempo" || arg == "--seed" || arg == "--tail") && hasValue)
-        {
-            if (! parseNumber (argv[++i], number) || number < 0)
-            {
-                std::fprintf (stderr, "bad value for %s\n", arg.c_str());
-                return 2;
-            }
-
-            (arg == "--tempo" ? tempo : arg == "--seed" ? seed : tail) = number;
-        }
-        else if (arg.rfind ("--", 0) == 0)
-        {
-            printUsage();
-            return 2;
-        }
-        else
-        {
-            files.push_back (arg);
-        }
+        return 0;
     }
 
-    if (files.size() != 2)
+    Options options;
+
+    if (args.contains ("--help") || ! parse (args, options))
     {
         printUsage();
-        return 2;
+        return args.contains ("--help") ? 0 : 2;
     }
 
-    WavAudio input;
-    std::string error;
-
-    if (! readWav (files[0], input, error))
-    {
-        std::fprintf (stderr, "%s\n", error.c_str());
-        return 1;
-    }
-
-    if (input.sampleRate != 44100 && input.sampleRate != 48000)
-    {
-        std::fprintf (stderr, "%s: %d Hz; the engine runs at 44100 or 48000 Hz only\n", files[0].c_str(), input.sampleRate);
-        return 1;
-    }
-
-    TapeEchoEngine engine ((float) input.sampleRate, (std::uint64_t) seed);
-    engine.setTempo ((float) tempo);
-
-    for (const auto& [index, value] : overrides)
-        engine.setParameter (index, value);
-
-    const auto inputFrames = input.samples.size() / (size_t) input.channels;
-    const auto totalFrames = inputFrames + (size_t) (tail * input.sampleRate);
-
-    WavAudio output;
-    output.sampleRate = input.sampleRate;
-    output.channels = 2;
-    output.samples.resize (totalFrames * 2);
-
-    for (size_t n = 0; n < totalFrames; ++n)
-    {
-        float left = 0.0f, right = 0.0f;
-
-        if (n < inputFrames)
-        {
-            left = input.samples[n * (size_t) input.channels];
-            right = input.channels > 1 ? input.samples[n * (size_t) input.channels + 1] : left;
-        }
-
-        engine.processSample (left, right);
-        output.samples[n * 2] = left;
-        output.samples[n * 2 + 1] = right;
-    }
-
-    if (! writeWav (files[1], output, error))
-    {
-        std::fprintf (stderr, "%s\n", error.c_str());
-        return 1;
-    }
-
-    std::printf ("%s: %zu frames at %d Hz\n", files[1].c_str(), totalFrames, output.sampleRate);
-    return 0;
+    ScratchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    return render (options);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Plots interleaved stereo float32 files (the engine's golden references) to PNG.
+"""Plots interleaved stereo float32 files (the engine's golden references, or
+the 32-bit float stereo WAV files of zk417_render) to PNG.
 
-    plot_golden.py OUT.png FILE.f32 [FILE.f32 ...]
+    plot_golden.py OUT.png FILE.f32|FILE.wav [...]
 
 One row per file, left channel above right; each pixel column shows the
 minimum and maximum of the samples it covers. Needs only the standard library.
@@ -18,6 +19,9 @@ LABEL_GAP = 4
 
 def read_stereo(path):
     data = open(path, "rb").read()
+    if data[:4] == b"RIFF":
+        start = data.find(b"data") + 8
+        data = data[start:]
     count = len(data) // 4
     values = struct.unpack("<%df" % count, data[: count * 4])
     return values[0::2], values[1::2]
