@@ -158,7 +158,9 @@ TEST_F (MidiMenu, RowsTextsIdsAndColoursFollowTheLayout)
         EXPECT_FALSE (row.isTicked);
 
         if (want.kind == item || want.kind == submenu)
+        {
             EXPECT_TRUE (row.isEnabled);
+        }
 
         if (want.kind == item)
         {
@@ -278,8 +280,12 @@ TEST_F (MidiMenu, SubmenuChoicesAreStoredAsChosenAndTouchNothingElse)
     EXPECT_EQ (processor.parameters[rptRate]->getValue(), valueBefore);
 
     for (int i = 0; i < numParameters; ++i)
+    {
         if (i != rptRate)
+        {
             EXPECT_EQ (entry (i), unassigned) << i;
+        }
+    }
 }
 
 TEST_F (MidiMenu, MinAboveMaxRunsTheParameterDownwards)
@@ -485,6 +491,8 @@ namespace
                 control->addMouseListener (&menu, false);
             }
 
+            knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 90, 0);
             knob.setComponentID ("rpt_rate");
             knob.setBounds (10, 10, 100, 24);
             toggle.setComponentID ("501_chor");
@@ -571,6 +579,7 @@ TEST_F (RealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
                 return false;
 
             menuBackground = menuWindow->findColour (juce::PopupMenu::backgroundColourId);
+            guitest::saveScreenshot (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), "midi-menu.png");
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
             return true;

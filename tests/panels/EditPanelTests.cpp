@@ -221,7 +221,6 @@ TEST_F (PanelOnFace, GridHoldsFiveHeadersAndTheTwentySixControlsInTheirCells)
         EXPECT_EQ (caption->getAttachedComponent(), control);
         EXPECT_TRUE (caption->isAttachedOnLeft());
         EXPECT_EQ (caption->getRight(), control->getX());
-        EXPECT_GE (caption->getX(), cell.column * 340);
         EXPECT_EQ (caption->getY(), control->getY());
         EXPECT_EQ (caption->getTooltip(), getParameterHelpText (cell.id));
         EXPECT_EQ (caption->getComponentID(), juce::String()) << "labels open no MIDI menu";

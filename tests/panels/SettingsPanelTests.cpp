@@ -144,7 +144,7 @@ TEST_F (SettingsOnFace, TheLevelListPicksWithTheMouseAndKeys)
 
     ASSERT_TRUE (guitest::pumpUntil ([] { return paneltest::frontModal() != nullptr; }));
     auto* list = paneltest::frontModal();
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "settings-panel-level-list.png");
+    guitest::saveScreenshot (list->createComponentSnapshot (list->getLocalBounds()), "settings-panel-level-list.png");
 
     // The list opens on the current level; the next one down is +1,5 dB.
     list->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
