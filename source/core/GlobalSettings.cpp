@@ -1,5 +1,6 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
+#include "BinaryFile.h"
 #include "XmlFile.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ void Zk417_ex9AudioProcessor::loadSettings()
     for (int i = 0; i < numGlobalSettings; ++i)
         globalSettings[(size_t) i] = globalSettingDescriptors[i].defaultValue;
 
-    if (auto root = XmlFile::readRoot (XmlFile::fileAt (settingsFolder + settingsFileName), rootTag))
+    if (auto root = XmlFile::readRoot (BinaryFile::fromPath (settingsFolder + settingsFileName), rootTag))
     {
         for (auto* element : root->getChildIterator())
         {
@@ -70,5 +71,5 @@ void Zk417_ex9AudioProcessor::saveSettings()
         element->addTextElement (globalSettingDescriptors[i].label);
     }
 
-    XmlFile::write (root, XmlFile::fileAt (settingsFolder + settingsFileName));
+    XmlFile::write (root, BinaryFile::fromPath (settingsFolder + settingsFileName));
 }

@@ -1,6 +1,7 @@
 #include "MidiMap.h"
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
+#include "BinaryFile.h"
 #include "XmlFile.h"
 
 #include <cstdlib>
@@ -103,7 +104,7 @@ bool Zk417_ex9AudioProcessor::loadMidiMap (const juce::String& path)
     if (path.isEmpty())
         return false;
 
-    auto root = XmlFile::readRoot (XmlFile::fileAt (path), rootTag);
+    auto root = XmlFile::readRoot (BinaryFile::fromPath (path), rootTag);
 
     if (root == nullptr)
         return false;
@@ -149,5 +150,5 @@ void Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
         element->addTextElement (parameterDescriptors[i].name);
     }
 
-    XmlFile::write (root, XmlFile::fileAt (path));
+    XmlFile::write (root, BinaryFile::fromPath (path));
 }

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "IntegerText.h"
+#include "XmlSafety.h"
 
 #include <array>
 #include <cstring>
@@ -9,18 +10,8 @@ namespace
 {
     const char* const rootTag = "ZK417EX9PRESET";
 
-    // Text that would crash JUCE's XML parser: it recurses once per nesting
-    // level and once per entity inside an entity (a deep blob or a DTD entity
-    // that names itself overflows the stack), and it steps over invalid UTF-8
-    // past the end of the text. Our own blobs are ASCII, without a DTD, with
-    // 41 elements: anything else of that kind is refused unparsed.
+    // Our own blobs have 41 elements.
     constexpr int maxElementStarts = 256;
-
-    bool startsWith (const uint8_t* text, int size, int index, const char* prefix)
-    {
-        const auto length = (int) std::strlen (prefix);
-        return index + length <= size && std::memcmp (text + index, prefix, (size_t) length) == 0;
-    }
 
     bool isSafeForXmlParser (const void* data, int sizeInBytes)
     {
@@ -33,30 +24,9 @@ namespace
         // The same bytes that getXmlFromBinary parses: at most the length field's count.
         const auto* bytes = static_cast<const uint8_t*> (data);
         const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
-        const auto size = (int) juce::jmin ((juce::uint32) (sizeInBytes - 8), length);
-        const auto* text = bytes + 8;
+        const auto size = juce::jmin ((juce::uint32) (sizeInBytes - 8), length);
 
-        if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), size))
-            return false;
-
-        int starts = 0;
-
-        for (int i = 0; i < size; ++i)
-        {
-            if (text[i] != '<')
-                continue;
-
-            // A DTD, the only source of entities beyond the five built-in ones.
-            if (startsWith (text, size, i, "<!") && ! startsWith (text, size, i, "<!--") && ! startsWith (text, size, i, "<![CDATA["))
-                return false;
-
-            // Every other '<' that is no end tag or processing instruction may open an element.
-            if (! startsWith (text, size, i, "</") && ! startsWith (text, size, i, "<!") && ! startsWith (text, size, i, "<?"))
-                if (++starts > maxElementStarts)
-                    return false;
-        }
-
-        return true;
+        return XmlSafety::isSafeToParse (reinterpret_cast<const char*> (bytes + 8), size, maxElementStarts);
     }
 }
 

@@ -10,19 +10,7 @@ void Animation::setImage (const juce::Image& strip, int frames)
     if (filmStrip != strip)
         filmStrip = strip;
 
-    // A frame count below 1 cannot describe a strip; treat it like a missing one.
-    jassert (frames > 0);
-
-    if (filmStrip.isValid() && frames > 0)
-    {
-        numFrames = frames;
-        frameWidth = filmStrip.getWidth();
-        frameHeight = filmStrip.getHeight() / frames;
-    }
-    else
-    {
-        numFrames = 0;
-    }
+    measureFilmstrip (filmStrip, frames, numFrames, frameWidth, frameHeight);
 
     currentFrame = 0;
     repaint();

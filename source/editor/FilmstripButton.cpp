@@ -13,16 +13,7 @@ void FilmstripButton::setImage (const juce::Image& strip)
     if (filmStrip != strip)
         filmStrip = strip;
 
-    if (filmStrip.isValid())
-    {
-        numFrames = 2;
-        frameWidth = filmStrip.getWidth();
-        frameHeight = filmStrip.getHeight() / 2;
-    }
-    else
-    {
-        numFrames = 0;
-    }
+    measureFilmstrip (filmStrip, 2, numFrames, frameWidth, frameHeight);
 
     repaint();
 }

@@ -1,5 +1,6 @@
 #include "OutputStage.h"
 #include "PluginProcessor.h"
+#include "../support/FixedTempoPlayHead.h"
 #include "../support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,6 @@
 
 namespace
 {
-    struct TempoPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (fails)
-                return {};
-
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-        double bpm = 120.0;
-        bool fails = false;
-    };
-
     void setParameter (Zk417_ex9AudioProcessor& processor, const char* id, int value)
     {
         auto* parameter = processor.parameters[(size_t) Zk417_ex9AudioProcessor::findParameterIndex (id)];
@@ -176,7 +161,7 @@ TEST (AudioCallback, HostTempoIsSentWhenItChangesAndZeroMeansOneHundredTwenty)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.lastHostBpm.load(), 0.0) << "no play head, no tempo";
 
-    TempoPlayHead playHead;
+    FixedTempoPlayHead playHead;
     processor.setPlayHead (&playHead);
 
     playHead.bpm = 0.0;

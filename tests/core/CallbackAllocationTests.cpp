@@ -1,24 +1,10 @@
 #include "PluginProcessor.h"
+#include "../support/FixedTempoPlayHead.h"
 #include "../support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-    struct TempoPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-        double bpm = 120.0;
-    };
-}
 
 TEST (CallbackAllocations, CounterSeesMallocAndNew)
 {
@@ -42,7 +28,7 @@ TEST (CallbackAllocations, NoneWhileProcessingWithMidiInAndOut)
 
         processor.globalSettings[2] = 1; // program changes obeyed
 
-        TempoPlayHead playHead;
+        FixedTempoPlayHead playHead;
         processor.setPlayHead (&playHead);
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "../support/FixedTempoPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@ namespace
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
         int changes = 0;
-    };
-
-    struct FixedTempoPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-        double bpm = 120.0;
     };
 
     std::vector<std::array<uint8_t, 3>> drainEchoes (Zk417_ex9AudioProcessor& processor)

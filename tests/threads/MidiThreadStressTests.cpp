@@ -1,5 +1,5 @@
 #include "GlobalSettings.h"
-#include "PluginProcessor.h"
+#include "AudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -10,56 +10,18 @@
 
 namespace
 {
-    // The audio callback on its own thread, fed with controller messages and
-    // program changes in every block.
-    struct MidiAudioThread
+    // Controller messages on varying channels in every block, a program change now and then.
+    AudioThread::MidiFiller controllersAndProgramChanges()
     {
-        explicit MidiAudioThread (Zk417_ex9AudioProcessor& p) : processor (p)
+        return [counter = 0] (juce::MidiBuffer& midi) mutable
         {
-            thread = std::thread ([this]
-            {
-                juce::AudioBuffer<float> buffer (2, 64);
-                juce::MidiBuffer midi;
-                float phase = 0.0f;
-                int counter = 0;
+            for (int m = 0; m < 8; ++m, ++counter)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1 + counter % 16, counter % 24, (counter * 5) % 128), m);
 
-                while (running)
-                {
-                    for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.05f)
-                        for (int c = 0; c < 2; ++c)
-                            buffer.setSample (c, i, 0.3f * std::sin (phase));
-
-                    midi.clear();
-
-                    for (int m = 0; m < 8; ++m, ++counter)
-                        midi.addEvent (juce::MidiMessage::controllerEvent (1 + counter % 16, counter % 24, (counter * 5) % 128), m);
-
-                    if (counter % 64 == 0)
-                        midi.addEvent (juce::MidiMessage::programChange (1, (counter / 64) % 4), 8);
-
-                    processor.processBlock (buffer, midi);
-
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (0, i)))
-                            badSamples++;
-
-                    ++blocks;
-                }
-            });
-        }
-
-        ~MidiAudioThread()
-        {
-            running = false;
-            thread.join();
-        }
-
-        Zk417_ex9AudioProcessor& processor;
-        std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
-        std::atomic<int> badSamples { 0 };
-        std::thread thread;
-    };
+            if (counter % 64 == 0)
+                midi.addEvent (juce::MidiMessage::programChange (1, (counter / 64) % 4), 8);
+        };
+    }
 }
 
 TEST (ThreadStressMidi, MidiInputWhileTheMapLearningAndSettingsChange)
@@ -73,7 +35,7 @@ TEST (ThreadStressMidi, MidiInputWhileTheMapLearningAndSettingsChange)
 
     const auto mapPath = processor.settingsFolder + "StressMap.xml";
 
-    MidiAudioThread audio (processor);
+    AudioThread audio (processor, controllersAndProgramChanges());
 
     // The editor goes on until the audio thread has run a good number of
     // blocks alongside it, however the threads are scheduled.

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "AudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -6,50 +6,6 @@
 #include <cmath>
 #include <thread>
 #include <vector>
-
-namespace
-{
-    // Runs the audio callback on its own thread until told to stop.
-    struct AudioThread
-    {
-        explicit AudioThread (Zk417_ex9AudioProcessor& p) : processor (p)
-        {
-            thread = std::thread ([this]
-            {
-                juce::AudioBuffer<float> buffer (2, 64);
-                juce::MidiBuffer midi;
-                float phase = 0.0f;
-
-                while (running)
-                {
-                    for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.05f)
-                        for (int c = 0; c < 2; ++c)
-                            buffer.setSample (c, i, 0.3f * std::sin (phase));
-
-                    processor.processBlock (buffer, midi);
-
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (0, i)))
-                            badSamples++;
-
-                    ++blocks;
-                }
-            });
-        }
-
-        ~AudioThread()
-        {
-            running = false;
-            thread.join();
-        }
-
-        Zk417_ex9AudioProcessor& processor;
-        std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
-        std::atomic<int> badSamples { 0 };
-        std::thread thread;
-    };
-}
 
 TEST (ThreadStress, ProcessingParameterChangesAndRebuildsAtOnce)
 {

@@ -5,6 +5,7 @@
 // the user's files.
 
 #include "PluginProcessor.h"
+#include "../../tests/support/FixedTempoPlayHead.h"
 #include "../../tests/support/ScratchHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,18 +26,6 @@ namespace
                    "Renders at the input file's sample rate. A mono input feeds both inputs.\n"
                    "The output is 32-bit float stereo WAV.");
     }
-
-    struct FixedTempo : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-
-        double bpm = 120.0;
-    };
 
     struct Options
     {
@@ -122,7 +111,7 @@ namespace
         const auto totalFrames = inputFrames + (juce::int64) (options.tail * rate);
 
         Zk417_ex9AudioProcessor processor;
-        FixedTempo playHead;
+        FixedTempoPlayHead playHead;
         playHead.bpm = options.tempo;
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSize);

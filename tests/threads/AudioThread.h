@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+// Runs the audio callback on its own thread until destroyed: a sine in, the
+// incoming MIDI of each block from fillMidi (none when it is empty), and a
+// count of blocks and of output samples that are not finite.
+struct AudioThread
+{
+    using MidiFiller = std::function<void (juce::MidiBuffer&)>;
+
+    explicit AudioThread (Zk417_ex9AudioProcessor& p, MidiFiller fillMidi = {})
+        : processor (p)
+    {
+        thread = std::thread ([this, fill = std::move (fillMidi)]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            float phase = 0.0f;
+
+            while (running)
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.05f)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, 0.3f * std::sin (phase));
+
+                midi.clear();
+
+                if (fill)
+                    fill (midi);
+
+                processor.processBlock (buffer, midi);
+
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (0, i)))
+                        badSamples++;
+
+                ++blocks;
+            }
+        });
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    AudioThread (const AudioThread&) = delete;
+    AudioThread& operator= (const AudioThread&) = delete;
+
+    Zk417_ex9AudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> badSamples { 0 };
+    std::thread thread;
+};
