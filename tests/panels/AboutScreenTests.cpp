@@ -8,9 +8,9 @@
 namespace
 {
     // The screen where the editor puts it: its highest child, sized to the face.
-    struct AboutOnFace : public ::testing::Test
+    struct AboutScreenOnFace : public ::testing::Test
     {
-        AboutOnFace()
+        AboutScreenOnFace()
         {
             window.addAndMakeVisible (other);
             other.setBounds (10, 10, 50, 20);
@@ -18,7 +18,7 @@ namespace
             screen.setScreenSize (1024, 447);
         }
 
-        ~AboutOnFace() override
+        ~AboutScreenOnFace() override
         {
             EasterEggWindow::closeOpenWindow();
         }
@@ -84,7 +84,7 @@ TEST (VRdAboutScreen, VersionTextCarriesTheVersionAndTheBuildDate)
                          + months[date.getMonth()] + " " + juce::String (date.getYear()) + " ");
 }
 
-TEST_F (AboutOnFace, ShowFadesInOverEverythingWithTheVersionLine)
+TEST_F (AboutScreenOnFace, ShowFadesInOverEverythingWithTheVersionLine)
 {
     screen.show();
 
@@ -115,7 +115,7 @@ TEST_F (AboutOnFace, ShowFadesInOverEverythingWithTheVersionLine)
         EXPECT_EQ (shot.getPixelAt (p.x, p.y), picture.getPixelAt (p.x, p.y)) << p.toString();
 }
 
-TEST_F (AboutOnFace, ClicksHideTheScreenAndOnlyTheCornerOpensTheGame)
+TEST_F (AboutScreenOnFace, ClicksHideTheScreenAndOnlyTheCornerOpensTheGame)
 {
     struct Case { juce::Point<int> at; juce::ModifierKeys button; bool opensGame; };
     const Case cases[] = {
@@ -148,7 +148,7 @@ TEST_F (AboutOnFace, ClicksHideTheScreenAndOnlyTheCornerOpensTheGame)
     EXPECT_TRUE (screen.isVisible());
 }
 
-TEST_F (AboutOnFace, TheVersionLineTakesItsOwnClicks)
+TEST_F (AboutScreenOnFace, TheVersionLineTakesItsOwnClicks)
 {
     showFully();
 
@@ -165,7 +165,7 @@ TEST_F (AboutOnFace, TheVersionLineTakesItsOwnClicks)
     EXPECT_FALSE (screen.isVisible());
 }
 
-TEST_F (AboutOnFace, CornerClicksKeepOneGameWindowAndTheScreenOutlivesIt)
+TEST_F (AboutScreenOnFace, CornerClicksKeepOneGameWindowAndTheScreenOutlivesIt)
 {
     showFully();
     mouse.press (screen, { 1020, 440 }, juce::ModifierKeys::leftButtonModifier);

@@ -481,9 +481,9 @@ namespace
 {
     // The MIDI menu listening to controls in a window, as the editor and the
     // edit panel use it.
-    struct MenuOnControls : public MidiMenu
+    struct MidiMenuOnControls : public MidiMenu
     {
-        MenuOnControls()
+        MidiMenuOnControls()
         {
             for (auto* control : { (juce::Component*) &knob, (juce::Component*) &toggle, (juce::Component*) &label })
             {
@@ -500,7 +500,7 @@ namespace
             label.setBounds (10, 90, 100, 24);   // no parameter id
         }
 
-        ~MenuOnControls() override
+        ~MidiMenuOnControls() override
         {
             for (auto* control : { (juce::Component*) &knob, (juce::Component*) &toggle, (juce::Component*) &label })
                 control->removeMouseListener (&menu);
@@ -514,7 +514,7 @@ namespace
     };
 }
 
-TEST_F (MenuOnControls, OnlyARightButtonReleaseOnAParameterControlOpensItsMenu)
+TEST_F (MidiMenuOnControls, OnlyARightButtonReleaseOnAParameterControlOpensItsMenu)
 {
     mouse.click (knob, juce::ModifierKeys::leftButtonModifier);
     mouse.click (knob, juce::ModifierKeys::middleButtonModifier);
@@ -532,7 +532,7 @@ TEST_F (MenuOnControls, OnlyARightButtonReleaseOnAParameterControlOpensItsMenu)
     EXPECT_EQ (shownMenus.size(), 3u);
 }
 
-TEST_F (MenuOnControls, TheChosenItemIsCarriedOutOnTheParameterOfTheControl)
+TEST_F (MidiMenuOnControls, TheChosenItemIsCarriedOutOnTheParameterOfTheControl)
 {
     menuAnswer = 200 + 11;
     mouse.click (toggle, juce::ModifierKeys::rightButtonModifier);
@@ -544,9 +544,9 @@ namespace
 {
     // The same, with JUCE's real modal menu, boxes and file browser, and a
     // stand-in user who looks at them and answers.
-    struct RealPrompts : public MenuOnControls
+    struct MidiMenuRealPrompts : public MidiMenuOnControls
     {
-        RealPrompts()
+        MidiMenuRealPrompts()
         {
             menu.prompts = CContextMenu::makeModalPrompts();
         }
@@ -560,7 +560,7 @@ namespace
     };
 }
 
-TEST_F (RealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
+TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
 {
     setEntry (rptRate, { 9, 4, 10, 90 });
     juce::Component::SafePointer<juce::Component> menuWindow;
@@ -617,7 +617,7 @@ TEST_F (RealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     EXPECT_EQ (paneltest::frontModal(), nullptr);
 }
 
-TEST_F (RealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
+TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
 {
     setEntry (rptRate, { 9, 4, 10, 90 });
     juce::String boxTitle;
@@ -644,7 +644,7 @@ TEST_F (RealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
 }
 
-TEST_F (RealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWorkingFolder)
+TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWorkingFolder)
 {
     juce::File proposed;
     bool sawOwnBrowser = false;

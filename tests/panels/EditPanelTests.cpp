@@ -28,9 +28,9 @@ namespace
     };
 
     // The panel where the editor puts it: at (0, 92) over the face.
-    struct PanelOnFace : public ::testing::Test
+    struct EditPanelOnFace : public ::testing::Test
     {
-        PanelOnFace()
+        EditPanelOnFace()
         {
             window.painter = [face = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize)]
                              (juce::Graphics& g) { g.drawImageAt (face, 0, 0); };
@@ -160,7 +160,7 @@ TEST (EditGroupTitles, NameTheFiveGroupsInOrder)
     }
 }
 
-TEST_F (PanelOnFace, GridHoldsFiveHeadersAndTheTwentySixControlsInTheirCells)
+TEST_F (EditPanelOnFace, GridHoldsFiveHeadersAndTheTwentySixControlsInTheirCells)
 {
     build();
 
@@ -230,7 +230,7 @@ TEST_F (PanelOnFace, GridHoldsFiveHeadersAndTheTwentySixControlsInTheirCells)
     EXPECT_EQ (slider ("hiss_lev").findColour (juce::Slider::thumbColourId), juce::Colour (0xfff0f0f0));
 }
 
-TEST_F (PanelOnFace, ControlsStartFromTheParameterValues)
+TEST_F (EditPanelOnFace, ControlsStartFromTheParameterValues)
 {
     processor.parameters[13]->setValueNotifyingHost (0.5f);      // hiss_lev: 63
     processor.parameters[34]->setValueNotifyingHost (1.0f);      // 501_sos on
@@ -245,7 +245,7 @@ TEST_F (PanelOnFace, ControlsStartFromTheParameterValues)
     EXPECT_FALSE (rocker ("hum_freq").getToggleState());
 }
 
-TEST_F (PanelOnFace, RockerSwitchesShowTheirStateWords)
+TEST_F (EditPanelOnFace, RockerSwitchesShowTheirStateWords)
 {
     build();
 
@@ -269,7 +269,7 @@ TEST_F (PanelOnFace, RockerSwitchesShowTheirStateWords)
     }
 }
 
-TEST_F (PanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTheMenu)
+TEST_F (EditPanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTheMenu)
 {
     build();
     auto* parameter = processor.parameters[32];   // 501_chor
@@ -304,7 +304,7 @@ TEST_F (PanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTheMen
     parameter->removeListener (&host);
 }
 
-TEST_F (PanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUntilRelease)
+TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUntilRelease)
 {
     build();
     auto& hiss = slider ("hiss_lev");
@@ -345,7 +345,7 @@ TEST_F (PanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUntilRe
     parameter->removeListener (&host);
 }
 
-TEST_F (PanelOnFace, WhileTheEngineIsReplacedTheSliderKeepsItsLastText)
+TEST_F (EditPanelOnFace, WhileTheEngineIsReplacedTheSliderKeepsItsLastText)
 {
     build();
     auto& hiss = slider ("hiss_lev");
@@ -366,7 +366,7 @@ TEST_F (PanelOnFace, WhileTheEngineIsReplacedTheSliderKeepsItsLastText)
     EXPECT_NE (hiss.getTextValueSuffix(), before);
 }
 
-TEST_F (PanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
+TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
 {
     processor.parameters[19]->setValueNotifyingHost (30.0f / 127.0f);   // tape_len
     build();
@@ -394,7 +394,7 @@ TEST_F (PanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
     }
 }
 
-TEST_F (PanelOnFace, RefreshFollowsTheParametersWithoutTellingTheHost)
+TEST_F (EditPanelOnFace, RefreshFollowsTheParametersWithoutTellingTheHost)
 {
     build();
     HostEar host;
@@ -415,7 +415,7 @@ TEST_F (PanelOnFace, RefreshFollowsTheParametersWithoutTellingTheHost)
     processor.parameters[21]->removeListener (&host);
 }
 
-TEST_F (PanelOnFace, ParametersAreSetOnlyForThePanelsOwnIds)
+TEST_F (EditPanelOnFace, ParametersAreSetOnlyForThePanelsOwnIds)
 {
     build();
     const auto rate = processor.parameters[5]->getValue();
@@ -432,7 +432,7 @@ TEST_F (PanelOnFace, ParametersAreSetOnlyForThePanelsOwnIds)
     EXPECT_EQ (processor.parameters[34]->getValue(), 1.0f);
 }
 
-TEST_F (PanelOnFace, Screenshot)
+TEST_F (EditPanelOnFace, Screenshot)
 {
     processor.parameters[32]->setValueNotifyingHost (1.0f);
     build();

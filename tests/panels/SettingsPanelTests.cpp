@@ -9,9 +9,9 @@
 namespace
 {
     // The panel where the editor puts it: at (272, 92) over the face.
-    struct SettingsOnFace : public ::testing::Test
+    struct SettingsPanelOnFace : public ::testing::Test
     {
-        SettingsOnFace()
+        SettingsPanelOnFace()
         {
             window.painter = [face = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize)]
                              (juce::Graphics& g) { g.drawImageAt (face, 0, 0); };
@@ -46,7 +46,7 @@ namespace
     };
 }
 
-TEST_F (SettingsOnFace, OutputLevelListAndTwoTogglesSitInTheirRows)
+TEST_F (SettingsPanelOnFace, OutputLevelListAndTwoTogglesSitInTheirRows)
 {
     build();
 
@@ -90,7 +90,7 @@ TEST_F (SettingsOnFace, OutputLevelListAndTwoTogglesSitInTheirRows)
     }
 }
 
-TEST_F (SettingsOnFace, OpensWithTheStoredValues)
+TEST_F (SettingsPanelOnFace, OpensWithTheStoredValues)
 {
     struct Case { int level, tips, programChanges; int selectedId; };
     const Case cases[] = {
@@ -113,7 +113,7 @@ TEST_F (SettingsOnFace, OpensWithTheStoredValues)
     }
 }
 
-TEST_F (SettingsOnFace, ChoosingALevelSetsTheSettingAndTheGainAtOnce)
+TEST_F (SettingsPanelOnFace, ChoosingALevelSetsTheSettingAndTheGainAtOnce)
 {
     store (6, 1, 0);
     build();
@@ -136,7 +136,7 @@ TEST_F (SettingsOnFace, ChoosingALevelSetsTheSettingAndTheGainAtOnce)
     EXPECT_EQ (processor.globalSettings[2].load(), 0);
 }
 
-TEST_F (SettingsOnFace, TheLevelListPicksWithTheMouseAndKeys)
+TEST_F (SettingsPanelOnFace, TheLevelListPicksWithTheMouseAndKeys)
 {
     build();
     guitest::Mouse mouse (window);
@@ -155,7 +155,7 @@ TEST_F (SettingsOnFace, TheLevelListPicksWithTheMouseAndKeys)
     EXPECT_EQ (level().getText(), "+1,5 dB");
 }
 
-TEST_F (SettingsOnFace, TogglesSetTheirSettingsAndProgramChangesFollow)
+TEST_F (SettingsPanelOnFace, TogglesSetTheirSettingsAndProgramChangesFollow)
 {
     build();
     guitest::Mouse mouse (window);
@@ -181,7 +181,7 @@ TEST_F (SettingsOnFace, TogglesSetTheirSettingsAndProgramChangesFollow)
     EXPECT_EQ (processor.globalSettings[1].load(), 1);
 }
 
-TEST_F (SettingsOnFace, AnUnknownIdOnlyRecomputesTheGain)
+TEST_F (SettingsPanelOnFace, AnUnknownIdOnlyRecomputesTheGain)
 {
     store (4, 1, 0);
     processor.outputGain = 0.25f;
@@ -196,7 +196,7 @@ TEST_F (SettingsOnFace, AnUnknownIdOnlyRecomputesTheGain)
     EXPECT_NEAR (processor.outputGain.load(), 1.41421f, 1.0e-5f);
 }
 
-TEST_F (SettingsOnFace, TheFileIsWrittenWhenThePanelGoesNotWhenItHides)
+TEST_F (SettingsPanelOnFace, TheFileIsWrittenWhenThePanelGoesNotWhenItHides)
 {
     build();
     level().setSelectedId (1, juce::sendNotificationSync);
@@ -222,7 +222,7 @@ TEST_F (SettingsOnFace, TheFileIsWrittenWhenThePanelGoesNotWhenItHides)
     }
 }
 
-TEST_F (SettingsOnFace, Screenshot)
+TEST_F (SettingsPanelOnFace, Screenshot)
 {
     build();
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
