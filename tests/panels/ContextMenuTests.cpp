@@ -406,7 +406,7 @@ TEST_F (MidiMenu, ResetsAskFirstAndOnlyYesChangesTheMap)
 
 TEST_F (MidiMenu, LoadingAskedForAFileInTheWorkingFolderAndWarnsAboutABadOne)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zk417-menu-load");
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("zk417-menu-load");
     folder.deleteRecursively();
     folder.createDirectory();
     const auto good = folder.getChildFile ("Good.xml");
@@ -448,7 +448,7 @@ TEST_F (MidiMenu, LoadingAskedForAFileInTheWorkingFolderAndWarnsAboutABadOne)
 
 TEST_F (MidiMenu, SavingProposesMidiMapXmlInTheWorkingFolderAndWritesTheChosenFile)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zk417-menu-save");
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("zk417-menu-save");
     folder.deleteRecursively();
 
     menu.handleResult (rptRate, CContextMenu::saveMidiMapFile);
