@@ -1,0 +1,57 @@
+#include "VRdAboutScreen.h"
+#include "BinaryData.h"
+#include "EasterEggWindow.h"
+
+VRdAboutScreen::VRdAboutScreen()
+{
+    versionLabel = std::make_unique<juce::Label> ("lblVersionInfo", TRANS ("label text"));
+    versionLabel->setFont (juce::Font (12.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    versionLabel->setJustificationType (juce::Justification::centred);
+    versionLabel->setEditable (false, false, false);
+    versionLabel->setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    versionLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    addAndMakeVisible (versionLabel.get());
+
+    setScreenSize (0, 0);
+}
+
+VRdAboutScreen::~VRdAboutScreen() = default;
+
+void VRdAboutScreen::setScreenSize (int width, int height)
+{
+    if (width == 0)
+        width = getParentWidth();
+
+    if (height == 0)
+        height = getParentHeight();
+
+    setSize (width, height);
+    versionLabel->setBounds ((width - 710) / 2, 380, 710, 24);
+}
+
+juce::String VRdAboutScreen::makeVersionText()
+{
+    return "Version: " + juce::String (JucePlugin_VersionString) + " - build date: "
+         + juce::Time::getCompilationDate().toString (true, false) + " ";
+}
+
+void VRdAboutScreen::show()
+{
+    versionLabel->setText (makeVersionText(), juce::dontSendNotification);
+    toFront (true);
+    juce::Desktop::getInstance().getAnimator().fadeIn (this, fadeMilliseconds);
+}
+
+void VRdAboutScreen::paint (juce::Graphics& g)
+{
+    g.drawImageAt (juce::ImageCache::getFromMemory (BinaryData::ZK417ex9_About_png, BinaryData::ZK417ex9_About_pngSize), 0, 0);
+}
+
+void VRdAboutScreen::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.x > getWidth() - hotCornerSize && event.y > getHeight() - hotCornerSize)
+        EasterEggWindow::open (this);
+
+    // Any button hides the screen at once while a copy of it fades out.
+    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
+}
