@@ -74,6 +74,9 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
     addChildComponent (innerDialog.get());
     innerDialog->centreWithSize (innerDialog->getWidth(), innerDialog->getHeight());
 
+    // Only listens to the parameter controls for right clicks; never shown.
+    contextMenu = std::make_unique<CContextMenu> (&processor);
+
     for (int row = firstButtonRow; row < firstButtonRow + 4; ++row)
     {
         const auto& control = editorControls[row];
@@ -111,6 +114,8 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
         setupButton (button, loadImage (control.strip), control.x);
     }
 
+    buttons[editButton].onClick = [this] { togglePanel (*editPanel); };
+    buttons[settingsButton].onClick = [this] { togglePanel (*settingsPanel); };
     buttons[helpButton].onClick = [this] { showHelpMenu(); };
 
     for (int row = meterRow; row < meterRow + numMeterAnimations; ++row)
@@ -158,6 +163,18 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
     addChildComponent (writeProgramSelector.get());
     writeProgramSelector->centreWithSize (writeProgramSelector->getWidth(), writeProgramSelector->getHeight());
 
+    editPanel = std::make_unique<EditPanel> (&processor);
+    editPanel->setTopLeftPosition (0, panelTop);
+    addChildComponent (editPanel.get());
+
+    settingsPanel = std::make_unique<ZK417SettingsPanel> (&processor);
+    settingsPanel->setTopLeftPosition (settingsPanelLeft, panelTop);
+    addChildComponent (settingsPanel.get());
+
+    aboutScreen = std::make_unique<VRdAboutScreen>();
+    aboutScreen->setScreenSize (getWidth(), getHeight());
+    addChildComponent (aboutScreen.get());
+
     timerCallback();
     startTimer (timerPeriodMs);
 }
@@ -182,6 +199,7 @@ void Zk417_ex9AudioProcessorEditor::setupKnob (int index, FilmstripSlider& knob,
 
     const juce::String id (parameterDescriptors[index].id);
     knob.setComponentID (id);
+    knob.addMouseListener (contextMenu.get(), false);
     addAndMakeVisible (knob);
     knob.setTooltip (getParameterHelpText (id));
     knob.setPopupDisplayEnabled (true, false, this, 2000);
@@ -201,6 +219,7 @@ void Zk417_ex9AudioProcessorEditor::setupToggle (int index, FilmstripToggleButto
     const juce::String id (parameterDescriptors[index].id);
     toggle.setComponentID (id);
     toggle.addListener (this);
+    toggle.addMouseListener (contextMenu.get(), false);
     addAndMakeVisible (toggle);
     toggle.setTooltip (getParameterHelpText (id));
 }
@@ -250,6 +269,9 @@ void Zk417_ex9AudioProcessorEditor::timerCallback()
 
     for (int t = 0; t < numToggles; ++t)
         toggles[t].setToggleState (valueOf (toggleParameters[(size_t) t]) == 1.0f, juce::dontSendNotification);
+
+    if (editPanel->isVisible())
+        editPanel->refreshControls();
 
     if (processor.currentProgramNumber.load() != shownProgramNumber)
         updateProgramLabel ({});
@@ -391,6 +413,28 @@ juce::String Zk417_ex9AudioProcessorEditor::getCurrentProgramName()
 
 void Zk417_ex9AudioProcessorEditor::showAboutScreen()
 {
+    aboutScreen->show();
+}
+
+void Zk417_ex9AudioProcessorEditor::togglePanel (juce::Component& panel)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (! panel.isVisible())
+    {
+        panel.toFront (true);
+        animator.fadeIn (&panel, panelFadeMs);
+        return;
+    }
+
+    // A tooltip setting changed in the panel takes effect as it closes.
+    if (&panel == settingsPanel.get())
+        tooltipWindow->showTips = processor.globalSettings[showToolTipsSetting].load() > 0;
+
+    if (panel.isShowing())
+        animator.animateComponent (&panel, panel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
+
+    panel.setVisible (false);
 }
 
 juce::URL Zk417_ex9AudioProcessorEditor::makeSitePage (const juce::String& pathAndQuery)

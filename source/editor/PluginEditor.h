@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Animation.h"
+#include "CContextMenu.h"
+#include "EditPanel.h"
 #include "FilmstripButton.h"
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
 #include "InnerDialog.h"
 #include "PluginProcessor.h"
+#include "VRdAboutScreen.h"
 #include "WriteProgramSelector.h"
+#include "ZK417SettingsPanel.h"
 #include "myToolTipWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,11 +86,14 @@ public:
 
     static constexpr int timerPeriodMs = 40;
     static constexpr int panelFadeMs = 100;
+    static constexpr int panelTop = 92;
+    static constexpr int settingsPanelLeft = 272;
 
     //==============================================================================
     std::unique_ptr<myToolTipWindow> tooltipWindow;
     Zk417_ex9AudioProcessor& processor;
     std::unique_ptr<InnerDialog> innerDialog;
+    std::unique_ptr<VRdAboutScreen> aboutScreen;
     juce::Label programLabel;
     std::unique_ptr<WriteProgramSelector> writeProgramSelector;
     FilmstripButton buttons[numButtons];
@@ -96,6 +103,9 @@ public:
     int timerTicks = 0;
     juce::String lastFolder;
     int shownProgramNumber = 0;
+    std::unique_ptr<EditPanel> editPanel;
+    std::unique_ptr<ZK417SettingsPanel> settingsPanel;
+    std::unique_ptr<CContextMenu> contextMenu;
 
     // Opens a web page; tests replace it so that no browser starts.
     std::function<void (const juce::URL&)> openUrl;
@@ -115,6 +125,9 @@ private:
     juce::String getCurrentProgramName();
 
     void showAboutScreen();
+
+    // The edit and settings buttons: fade the panel in, or out when it is up.
+    void togglePanel (juce::Component& panel);
 
     static juce::URL makeSitePage (const juce::String& pathAndQuery);
 

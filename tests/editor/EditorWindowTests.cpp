@@ -94,8 +94,17 @@ TEST_F (EditorTest, TheFaceIsBuiltFromTheLayoutTable)
     EXPECT_EQ (e.programLabel.getBounds(), juce::Rectangle<int> (420, 58, 180, 28));
     EXPECT_EQ (e.innerDialog->getBounds(), juce::Rectangle<int> (212, 118, 600, 210));
     EXPECT_EQ (e.writeProgramSelector->getBounds(), juce::Rectangle<int> (212, 123, 600, 200));
-    EXPECT_FALSE (e.innerDialog->isVisible());
-    EXPECT_FALSE (e.writeProgramSelector->isVisible());
+    EXPECT_EQ (e.editPanel->getPosition(), juce::Point<int> (0, 92));
+    EXPECT_EQ (e.editPanel->getWidth(), 1020);
+    EXPECT_EQ (e.settingsPanel->getBounds(), juce::Rectangle<int> (272, 92, 480, 240));
+    EXPECT_EQ (e.aboutScreen->getBounds(), juce::Rectangle<int> (0, 0, 1024, 447));
+
+    for (auto* hidden : { (juce::Component*) e.innerDialog.get(), (juce::Component*) e.writeProgramSelector.get(),
+                          (juce::Component*) e.editPanel.get(), (juce::Component*) e.settingsPanel.get(),
+                          (juce::Component*) e.aboutScreen.get() })
+        EXPECT_FALSE (hidden->isVisible());
+
+    EXPECT_EQ (e.contextMenu->getParentComponent(), nullptr) << "a mouse listener only";
 
     // Stacking order, bottom to top, follows the order of creation.
     std::vector<juce::Component*> expected { e.innerDialog.get() };
@@ -109,9 +118,12 @@ TEST_F (EditorTest, TheFaceIsBuiltFromTheLayoutTable)
         expected.push_back (&memberOfRow (e, row));
 
     expected.push_back (e.writeProgramSelector.get());
+    expected.push_back (e.editPanel.get());
+    expected.push_back (e.settingsPanel.get());
+    expected.push_back (e.aboutScreen.get());
 
     const auto& children = e.getChildren();
-    ASSERT_GE ((size_t) children.size(), expected.size());
+    ASSERT_EQ ((size_t) children.size(), expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (children[(int) i], expected[i]) << "child " << i;
@@ -408,8 +420,25 @@ TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
     mouse.click (sync);
     EXPECT_EQ (processor->parameters[12]->getValue(), 0.0f);
 
-    // The right button belongs to the MIDI-learn menu.
+    // The right button opens the switch's MIDI menu and leaves the switch alone.
+    std::vector<editortest::ShownItem> shown;
+    editortest::ModalScript script;
+    script.then ([&]
+    {
+        if (auto* menu = editortest::findOpenMenu())
+        {
+            shown = editortest::getShownItems (*menu);
+            juce::PopupMenu::dismissAllActiveMenus();
+            return true;
+        }
+
+        return false;
+    });
     mouse.click (sync, juce::ModifierKeys::rightButtonModifier);
+
+    EXPECT_TRUE (script.isFinished());
+    ASSERT_FALSE (shown.empty());
+    EXPECT_EQ (shown.front().text, "Start MIDI Learn");
     EXPECT_EQ (processor->parameters[12]->getValue(), 0.0f);
 }
 

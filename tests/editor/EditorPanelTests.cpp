@@ -1,0 +1,136 @@
+#include "EditorTestSupport.h"
+#include "GlobalSettings.h"
+
+using editortest::EditorTest;
+using editortest::ModalScript;
+using Editor = Zk417_ex9AudioProcessorEditor;
+
+namespace
+{
+    bool isFullyShown (juce::Component& panel)
+    {
+        return panel.isVisible() && panel.getAlpha() == 1.0f;
+    }
+}
+
+TEST_F (EditorTest, TheEditButtonFadesItsPanelInAndOutAndLeavesTheSettingsPanelAlone)
+{
+    auto& e = getEditor();
+    auto& edit = *e.editPanel;
+    auto& settings = *e.settingsPanel;
+
+    mouse.click (e.buttons[Editor::settingsButton]);
+    EXPECT_TRUE (settings.isVisible());
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return isFullyShown (settings); }));
+
+    mouse.click (e.buttons[Editor::editButton]);
+    EXPECT_TRUE (edit.isVisible());
+    EXPECT_LT (edit.getAlpha(), 1.0f) << "fading in";
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return isFullyShown (edit); }));
+
+    // The panel opened later lies on top.
+    EXPECT_GT (e.getIndexOfChildComponent (&edit), e.getIndexOfChildComponent (&settings));
+
+    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "editor-panels.png");
+
+    mouse.click (e.buttons[Editor::editButton]);
+    EXPECT_FALSE (edit.isVisible()) << "hidden at once while a copy fades out";
+    EXPECT_TRUE (settings.isVisible());
+
+    mouse.click (e.buttons[Editor::settingsButton]);
+    EXPECT_FALSE (settings.isVisible());
+}
+
+TEST_F (EditorTest, TheEditPanelFollowsTheParametersOnlyWhileItIsUp)
+{
+    holdTimer();
+    auto& e = getEditor();
+    const auto hiss = Zk417_ex9AudioProcessor::findParameterIndex ("hiss_lev");
+    juce::Slider* slider = nullptr;
+
+    for (auto* s : e.editPanel->getSliders())
+        if (s->getComponentID() == "hiss_lev")
+            slider = s;
+
+    ASSERT_NE (slider, nullptr);
+
+    ProgramTestSupport::setLiveValue (*processor, hiss, 100);
+    e.timerCallback();
+    EXPECT_NE (slider->getValue(), 100.0) << "hidden: not refreshed";
+
+    e.editPanel->setVisible (true);
+    e.timerCallback();
+    EXPECT_EQ (slider->getValue(), 100.0);
+}
+
+TEST_F (EditorTest, ClosingTheSettingsPanelAppliesTheTooltipSetting)
+{
+    auto& e = getEditor();
+    ASSERT_TRUE (e.tooltipWindow->showTips);
+
+    mouse.click (e.buttons[Editor::settingsButton]);
+    juce::ToggleButton* tips = nullptr;
+
+    for (auto* toggle : e.settingsPanel->getToggles())
+        if (toggle->getComponentID() == "glb_stt")
+            tips = toggle;
+
+    ASSERT_NE (tips, nullptr);
+    mouse.click (*tips);
+    EXPECT_EQ (processor->globalSettings[showToolTipsSetting].load(), 0);
+    EXPECT_TRUE (e.tooltipWindow->showTips) << "only when the panel closes";
+
+    mouse.click (e.buttons[Editor::settingsButton]);
+    EXPECT_FALSE (e.tooltipWindow->showTips);
+
+    // A new editor starts from the setting; closing one writes the settings file.
+    const juce::File settingsFile (processor->settingsFolder + "Settings.xml");
+    settingsFile.deleteFile();
+    window.removeChildComponent (editor.get());
+    editor = nullptr;
+    EXPECT_TRUE (settingsFile.existsAsFile());
+
+    editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
+    EXPECT_FALSE (editor->tooltipWindow->showTips);
+}
+
+TEST_F (EditorTest, TheAboutScreenOpensFromItsTwoHotSpotsOnly)
+{
+    auto& e = getEditor();
+    auto& about = *e.aboutScreen;
+
+    const std::pair<juce::Point<int>, bool> presses[] = {
+        { { 110, 50 }, true }, { { 304, 104 }, true }, { { 109, 50 }, false }, { { 305, 60 }, false },
+        { { 200, 105 }, false }, { { 835, 325 }, true }, { { 914, 349 }, true }, { { 915, 330 }, false },
+        { { 840, 350 }, false }, { { 500, 400 }, false },
+    };
+
+    for (const auto& [where, opens] : presses)
+    {
+        ASSERT_EQ (e.getComponentAt (where), &e) << "the face itself is pressed at " << where.toString();
+
+        mouse.press (e, where, juce::ModifierKeys::leftButtonModifier);
+        mouse.release (e, where);
+        EXPECT_EQ (about.isVisible(), opens) << where.toString();
+
+        if (about.isVisible())
+        {
+            EXPECT_EQ (e.getChildren().getLast(), &about) << "brought to the front";
+            mouse.click (about);
+            EXPECT_FALSE (about.isVisible()) << "a click hides it";
+        }
+    }
+}
+
+TEST_F (EditorTest, TheHelpMenusAboutItemShowsTheAboutScreen)
+{
+    auto& e = getEditor();
+    ModalScript script;
+    script.then (editortest::pickMenuItem ("About"));
+    mouse.click (e.buttons[Editor::helpButton]);
+
+    EXPECT_TRUE (script.isFinished());
+    EXPECT_TRUE (e.aboutScreen->isVisible());
+    EXPECT_TRUE (e.aboutScreen->getVersionLabel().getText().startsWith ("Version: 1.0.1 - build date: "));
+    EXPECT_TRUE (openedUrls.isEmpty());
+}
