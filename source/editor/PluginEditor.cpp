@@ -54,8 +54,6 @@ namespace
     {
         return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
     }
-
-    const char* const programLabelTip = "Click to open the Program list, right click to edit the Program name.";
 }
 
 //==============================================================================
@@ -150,7 +148,7 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
                      loadImage (control.strip), control.x, control.y);
     }
 
-    programLabel.setTooltip (programLabelTip);
+    programLabel.setTooltip ("Click to open the Program list, right click to edit the Program name.");
     buttons[writeButton].setTooltip ("Click to overwrite current Program, right click to select a different Program number.");
     buttons[fileButton].setTooltip ("Import/Export presets/banks and other functions.");
     buttons[nextButton].setTooltip ("Recall next Program.");

@@ -217,3 +217,53 @@ TEST_F (EditorTest, HoldingNextRepeatsTheStep)
     guitest::pump (400);
     EXPECT_EQ (processor->getCurrentProgram(), reached) << "the repeat stops with the release";
 }
+
+// A host may close the window while a modal loop of the editor runs: the
+// loop ends and nothing of the editor is touched afterwards.
+TEST_F (EditorTest, TheWindowMayCloseWhileTheChooserOrAMenuIsOpen)
+{
+    const auto stored = storedValues (0);
+
+    // Clicks given in the window's coordinates: the button goes during the click.
+    auto clickOnWindow = [this] (juce::Component& button, juce::ModifierKeys buttons)
+    {
+        const auto where = window.getLocalPoint (&button, button.getLocalBounds().getCentre());
+        mouse.press (window, where, buttons);
+        mouse.release (window, where);
+    };
+
+    {
+        ModalScript script;
+        script.then ([this]
+        {
+            if (! getEditor().writeProgramSelector->isCurrentlyModal (false))
+                return false;
+
+            editor = nullptr;
+            return true;
+        });
+        clickOnWindow (getEditor().buttons[Editor::writeButton], right);
+        EXPECT_TRUE (script.isFinished());
+        EXPECT_EQ (editor, nullptr);
+    }
+
+    holdTimer();
+
+    {
+        ModalScript script;
+        script.then ([this]
+        {
+            if (editortest::findOpenMenu() == nullptr)
+                return false;
+
+            editor = nullptr;
+            return true;
+        });
+        script.then (editortest::pickMenuItem ("Reset Whole Bank"));
+        clickOnWindow (getEditor().buttons[Editor::fileButton], left);
+        EXPECT_TRUE (script.isFinished());
+    }
+
+    EXPECT_EQ (storedValues (0), stored);
+    EXPECT_EQ (storedName (0), "ZK-417ex9 Tape Echo");
+}
