@@ -7,10 +7,10 @@ endfunction()
 
 # Sanitizer flags, applied to every target of a sanitizer build tree.
 if(ZK417_SANITIZER STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -O1 -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 elseif(ZK417_SANITIZER STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -O1 -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -O1 -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         add_compile_options(-fsanitize=fuzzer-no-link)
