@@ -81,7 +81,7 @@ namespace GameTestSupport
     // Writes an image to the build tree for people to look at.
     inline void saveScreenshot (const juce::Image& image, const juce::String& name)
     {
-        auto folder = juce::File (ZK417_GAME_SCREENSHOTS);
+        auto folder = juce::File (ZK417_SCREENSHOT_DIR);
         folder.createDirectory();
         auto file = folder.getChildFile (name);
         file.deleteFile();

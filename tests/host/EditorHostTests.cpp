@@ -1,4 +1,5 @@
 #include "DisplayUser.h"
+#include "FaceOnDisplay.h"
 #include "HostedPlugin.h"
 #include "../support/GuiTestSupport.h"
 
@@ -10,19 +11,12 @@
 
 namespace
 {
+    using namespace FaceOnDisplay;
+
     juce::Image loadArtwork (const char* name)
     {
         return juce::ImageFileFormat::loadFrom (juce::File (ZK417_IMAGES_DIR).getChildFile (name));
     }
-
-    bool sameColour (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
-            && std::abs (a.getBlue() - b.getBlue()) <= 2;
-    }
-
-    // Places of the face where no control lies: the background shows there.
-    const juce::Point<int> bareBackground[] = { { 20, 420 }, { 1000, 20 }, { 60, 300 }, { 700, 420 }, { 980, 200 } };
 
     // The plug-in's editor opened as a host opens it: createEditorIfNeeded,
     // then put into a window of the host's own on the display.
@@ -59,19 +53,8 @@ namespace
                 return {};
 
             const int width = window->getWidth(), height = window->getHeight();
-            const auto pixels = DisplayUser::grab ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
-                                                   width, height);
-
-            if (pixels.size() != (size_t) (width * height))
-                return {};
-
-            juce::Image image (juce::Image::RGB, width, height, false);
-
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | pixels[(size_t) (y * width + x)])));
-
-            return image;
+            return toImage (DisplayUser::grab ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), width, height),
+                            width, height);
         }
 
         bool showsAt (juce::Point<int> where, juce::Colour colour)

@@ -1,4 +1,6 @@
 #include "../host/DisplayUser.h"
+#include "../host/FaceOnDisplay.h"
+#include "../support/GuiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,28 +10,7 @@
 
 namespace
 {
-    juce::Image toImage (const std::vector<std::uint32_t>& pixels, int width, int height)
-    {
-        if (width <= 0 || height <= 0 || pixels.size() != (size_t) (width * height))
-            return {};
-
-        juce::Image image (juce::Image::RGB, width, height, false);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | pixels[(size_t) (y * width + x)])));
-
-        return image;
-    }
-
-    bool sameColour (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
-            && std::abs (a.getBlue() - b.getBlue()) <= 2;
-    }
-
-    // Places of the face where no control lies: the background shows there.
-    const juce::Point<int> bareBackground[] = { { 20, 420 }, { 1000, 20 }, { 60, 300 }, { 700, 420 }, { 980, 200 }, { 5, 5 } };
+    using namespace FaceOnDisplay;
 
     // Where on the screen the face's top-left corner lies, if it is shown.
     std::optional<juce::Point<int>> findFace (const juce::Image& screen, const juce::Image& background)
@@ -55,16 +36,6 @@ namespace
         }
 
         return {};
-    }
-
-    void save (const juce::Image& image, const juce::String& name)
-    {
-        const juce::File folder (ZK417_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 }
 
@@ -96,12 +67,12 @@ TEST (Standalone, ShowsTheEditorsFaceInItsWindow)
     program.kill();
 
     ASSERT_TRUE (screen.isValid()) << "the display could not be read";
-    save (screen, "standalone-screen.png");
+    guitest::saveScreenshot (screen, "standalone-screen.png");
     EXPECT_TRUE (stillRunning) << "the program ended by itself";
     ASSERT_TRUE (face.has_value()) << "the face did not appear on the screen";
 
     const auto shown = screen.getClippedImage ({ face->x, face->y, background.getWidth(), background.getHeight() });
-    save (shown, "standalone-editor.png");
+    guitest::saveScreenshot (shown, "standalone-editor.png");
 
     // The controls are drawn over the background (the lit meter, the knobs).
     const juce::Point<int> controls[] = { { 200, 125 }, { 125, 262 }, { 435, 208 } };
