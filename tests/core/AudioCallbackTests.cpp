@@ -1,7 +1,7 @@
 #include "OutputStage.h"
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
-#include "../support/Spectrum.h"
+#include "../support/FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 

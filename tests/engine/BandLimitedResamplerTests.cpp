@@ -1,5 +1,5 @@
 #include "BandLimitedResampler.h"
-#include "../support/Spectrum.h"
+#include "../support/FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 
