@@ -1,11 +1,11 @@
 #include "CContextMenu.h"
+#include "MenuLook.h"
 #include "PluginProcessor.h"
 
 namespace
 {
     const juce::Colour learnColour { 0xffee1100 };
     const juce::Colour actionColour { 0xff999900 };
-    const juce::Colour menuBackground { 0xf0101010 };
 
     juce::String controllerText (int number)
     {
@@ -41,8 +41,7 @@ void CContextMenu::showMenu (int index)
     if (index < 0 || index >= numParameters)
         return;
 
-    juce::LookAndFeel_V4 lookAndFeel;
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, menuBackground);
+    MenuLook lookAndFeel;
 
     auto menu = buildMenu (index);
     menu.setLookAndFeel (&lookAndFeel);

@@ -113,8 +113,5 @@ void InnerDialog::buttonClicked (juce::Button* button)
 
 void InnerDialog::fadeOut()
 {
-    if (isShowing())
-        animator.animateComponent (this, getBounds(), 0.0f, fadeMilliseconds, true, 1.0, 1.0);
-
-    setVisible (false);
+    animator.fadeOut (this, fadeMilliseconds);
 }

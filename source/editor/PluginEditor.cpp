@@ -429,10 +429,7 @@ void Zk417_ex9AudioProcessorEditor::togglePanel (juce::Component& panel)
     if (&panel == settingsPanel.get())
         tooltipWindow->showTips = processor.globalSettings[showToolTipsSetting].load() > 0;
 
-    if (panel.isShowing())
-        animator.animateComponent (&panel, panel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
-
-    panel.setVisible (false);
+    animator.fadeOut (&panel, panelFadeMs);
 }
 
 juce::URL Zk417_ex9AudioProcessorEditor::makeSitePage (const juce::String& pathAndQuery)

@@ -72,9 +72,6 @@ void WriteProgramSelector::buttonClicked (juce::Button* button)
 
     result = chosen;
 
-    if (isShowing())
-        animator.animateComponent (this, getBounds(), 0.0f, fadeMilliseconds, true, 1.0, 1.0);
-
-    setVisible (false);
+    animator.fadeOut (this, fadeMilliseconds);
     exitModalState (chosen);
 }
