@@ -7,6 +7,8 @@ program="$1"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
+# The update check of a fresh home goes to a closed loopback port, not the web.
+export http_proxy="http://127.0.0.1:9" https_proxy="http://127.0.0.1:9" no_proxy="127.0.0.1,localhost"
 
 "$program" > "$home/output.log" 2>&1 &
 pid=$!

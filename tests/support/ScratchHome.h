@@ -7,6 +7,11 @@
 // Gives this process a fresh home folder of its own, so a test or benchmark
 // never touches the real user's files and parallel processes never share the
 // per-user settings folder. Removed again when it goes.
+//
+// A processor made in a fresh home starts the daily update check, so web
+// requests go to a proxy on a closed loopback port: they fail at once and
+// nothing leaves the machine. Loopback addresses stay direct for the tests'
+// own servers.
 struct ScratchHome
 {
     ScratchHome()
@@ -20,6 +25,10 @@ struct ScratchHome
             setenv ("HOME", pattern.c_str(), 1);
             setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
         }
+
+        setenv ("http_proxy", "http://127.0.0.1:9", 1);
+        setenv ("https_proxy", "http://127.0.0.1:9", 1);
+        setenv ("no_proxy", "127.0.0.1,localhost", 1);
     }
 
     ~ScratchHome()
