@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LcdDisplay.h"
+#include "../support/GuiTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -78,19 +79,6 @@ namespace GameTestSupport
         return count;
     }
 
-    // Writes an image to the build tree for people to look at.
-    inline void saveScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        auto folder = juce::File (ZK417_SCREENSHOT_DIR);
-        folder.createDirectory();
-        auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-
     // The frame buffer as a person sees it: twice the size, hard edges.
     inline void saveFrameBuffer (const juce::String& name)
     {
@@ -98,6 +86,6 @@ namespace GameTestSupport
         juce::Graphics g (scaled);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImage (*lcdFrameBuffer, 0, 0, lcdWidth * 2, lcdHeight * 2, 0, 0, lcdWidth, lcdHeight);
-        saveScreenshot (scaled, name);
+        guitest::saveScreenshot (scaled, name);
     }
 }

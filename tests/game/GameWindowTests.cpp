@@ -25,21 +25,13 @@ namespace
             EasterEggWindow::closeOpenWindow();
         }
 
-        static void runMessageLoop (int milliseconds)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        }
-
         // Other test processes may share the X server and take its focus;
         // synthetic keys go to the focused component, so each one is sent
         // right after the display holds the focus again (it takes it back
         // on every frame it paints).
         static bool waitForFocus (juce::Component& component)
         {
-            for (int i = 0; i < 100 && ! component.hasKeyboardFocus (false); ++i)
-                runMessageLoop (20);
-
-            return component.hasKeyboardFocus (false);
+            return guitest::pumpUntil ([&] { return component.hasKeyboardFocus (false); }, 2000);
         }
 
         static int countGameWindows()
@@ -59,7 +51,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 {
     auto* window = EasterEggWindow::open (nullptr);
     ASSERT_NE (window, nullptr);
-    runMessageLoop (150);
+    guitest::pump (150);
 
     EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
     EXPECT_EQ (window->getName(), "ZK-417 Ex9");
@@ -78,7 +70,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 
     // Every panel pixel becomes a hard-edged 2 x 2 block.
     const auto shot = display.createComponentSnapshot (display.getLocalBounds());
-    saveScreenshot (shot, "game-window-title.png");
+    guitest::saveScreenshot (shot, "game-window-title.png");
 
     const auto* title = reinterpret_cast<const uint8_t*> (GameData::title_rgb);
     int mismatches = 0;
@@ -104,7 +96,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
     // again if it was hidden.
     window->setVisible (false);
     EXPECT_EQ (EasterEggWindow::open (nullptr), window);
-    runMessageLoop (50);
+    guitest::pump (50);
     EXPECT_EQ (countGameWindows(), 1);
     EXPECT_TRUE (window->isVisible());
 }
@@ -112,7 +104,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
 {
     auto* window = EasterEggWindow::open (nullptr);
-    runMessageLoop (200);
+    guitest::pump (200);
 
     auto& display = window->getDisplay();
     auto* peer = window->getPeer();
@@ -123,7 +115,7 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (peer->handleKeyUpOrDown (true));
     EXPECT_TRUE (peer->handleKeyUpOrDown (false));
-    runMessageLoop (50);
+    guitest::pump (50);
     EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
     EXPECT_TRUE (window->isVisible());
 
@@ -132,11 +124,11 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_TRUE (arcadeGame.running);
 
     const auto frames = display.getFrameCounter();
-    runMessageLoop (300);
+    guitest::pump (300);
     EXPECT_GT (display.getFrameCounter(), frames);
     EXPECT_NE (arcadeGame.invaders[0][0].x, 50);
 
-    saveScreenshot (display.createComponentSnapshot (display.getLocalBounds()), "game-window-playing.png");
+    guitest::saveScreenshot (display.createComponentSnapshot (display.getLocalBounds()), "game-window-playing.png");
 
     // Closing stops the game and frees the frame buffer.
     window->closeButtonPressed();
@@ -144,7 +136,7 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_EQ (lcdFrameBuffer, nullptr);
     EXPECT_FALSE (arcadeGame.running);
     EXPECT_EQ (countGameWindows(), 0);
-    runMessageLoop (100);
+    guitest::pump (100);
 }
 
 TEST_F (GameWindowTest, ClosesWhenTheLastComponentThatOpenedItGoes)
@@ -173,5 +165,5 @@ TEST_F (GameWindowTest, ClosesWhenTheLastComponentThatOpenedItGoes)
     // And a new one opens after all that.
     ASSERT_NE (EasterEggWindow::open (nullptr), nullptr);
     EXPECT_NE (lcdFrameBuffer, nullptr);
-    runMessageLoop (50);
+    guitest::pump (50);
 }
