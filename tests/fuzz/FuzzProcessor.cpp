@@ -1,4 +1,5 @@
 #include "FuzzProcessor.h"
+#include "UpdateCheck.h"
 
 #include <cstdlib>
 #include <memory>
@@ -22,7 +23,7 @@ namespace
             const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                     .getChildFile ("Vardelo/ZK-417 Ex9");
             folder.createDirectory();
-            folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false));
+            folder.getChildFile ("tmp.bin").replaceWithText (UpdateCheck::getTodayText());
 
             processor = std::make_unique<Zk417_ex9AudioProcessor>();
         }
