@@ -244,35 +244,6 @@ namespace editortest
     }
 
     //==============================================================================
-    void dragWithLeftButton (juce::Component& window, juce::Component& target,
-                             juce::Point<int> from, juce::Point<int> to)
-    {
-        auto* peer = window.getPeer();
-        ASSERT_NE (peer, nullptr);
-        static juce::int64 time = juce::Time::currentTimeMillis();
-
-        auto send = [&] (juce::Point<int> where, juce::ModifierKeys buttons)
-        {
-            juce::ModifierKeys::currentModifiers = buttons;
-            time += 1000;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    window.getLocalPoint (&target, where).toFloat(), buttons,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        };
-
-        const auto left = juce::ModifierKeys::leftButtonModifier;
-        send (from, {});
-        send (from, left);
-
-        constexpr int steps = 8;
-
-        for (int i = 1; i <= steps; ++i)
-            send (from + (to - from) * i / steps, left);
-
-        send (to, {});
-    }
-
-    //==============================================================================
     EditorTest::EditorTest()
     {
         ProgramTestSupport::startFromFactoryBank();

@@ -86,12 +86,6 @@ namespace editortest
     void runPostedMessages();
 
     //==============================================================================
-    // A press, a drag in a few steps and a release with the left button,
-    // through the window's peer.
-    void dragWithLeftButton (juce::Component& window, juce::Component& target,
-                             juce::Point<int> from, juce::Point<int> to);
-
-    //==============================================================================
     // A fresh processor starting from the factory bank, its editor built by
     // createEditor in a window of the editor's size, and links recorded
     // instead of opened.

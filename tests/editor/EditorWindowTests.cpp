@@ -370,7 +370,7 @@ TEST_F (EditorTest, TurningTheModeSelectorSendsModeOverEleven)
 
     // From mode 6, 128 pixels cover all eleven steps: 12 pixels up is one step.
     const auto centre = selector.getLocalBounds().getCentre();
-    editortest::dragWithLeftButton (window, selector, centre, centre - juce::Point<int> (0, 12));
+    mouse.drag (selector, centre, centre - juce::Point<int> (0, 12));
 
     EXPECT_EQ (selector.getValue(), 7.0);
     EXPECT_EQ (processor->parameters[4]->getValue(), 7.0f / 11.0f);
@@ -380,7 +380,7 @@ TEST_F (EditorTest, TurningTheModeSelectorSendsModeOverEleven)
     EXPECT_EQ (recorder.gestures, 0) << "no change gestures";
     EXPECT_EQ (selector.getTextFromValue (0.0), engineText (*processor, 4));
 
-    editortest::dragWithLeftButton (window, selector, centre, centre + juce::Point<int> (0, 200));
+    mouse.drag (selector, centre, centre + juce::Point<int> (0, 200));
     EXPECT_EQ (processor->parameters[4]->getValue(), 0.0f);
 
     processor->parameters[4]->removeListener (&recorder);
@@ -397,7 +397,7 @@ TEST_F (EditorTest, TurningAKnobTellsTheHostAtOnceWithoutGestures)
     e.timerCallback();
 
     const auto centre = knob.getLocalBounds().getCentre();
-    editortest::dragWithLeftButton (window, knob, centre, centre + juce::Point<int> (64, 0));
+    mouse.drag (knob, centre, centre + juce::Point<int> (64, 0));
 
     EXPECT_FLOAT_EQ (processor->parameters[6]->getValue(), 0.5f);
     EXPECT_GE (recorder.values.size(), 2u) << "every step of the drag reaches the host";

@@ -139,6 +139,18 @@ namespace guitest
         release (target, centre);
     }
 
+    void Mouse::drag (juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttons)
+    {
+        press (target, from, buttons);
+
+        constexpr int steps = 8;
+
+        for (int i = 1; i <= steps; ++i)
+            send (target, from + (to - from) * i / steps, buttons);
+
+        release (target, to);
+    }
+
     ScopedHover::ScopedHover (juce::Component& window, juce::Component& target, juce::Point<int> where)
     {
         juce::Desktop::setMousePosition (target.localPointToGlobal (where));

@@ -58,6 +58,11 @@ namespace guitest
         void move (juce::Component& target, juce::Point<int> where);
         void click (juce::Component& target, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
 
+        // A press at from, a move to to in a few steps with the buttons held,
+        // and a release there.
+        void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> to,
+                   juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
     private:
         void send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons);
 
