@@ -70,6 +70,13 @@ namespace
             frame (playerStep);
         }
 
+        // A frame with no invader step that keeps its bombs.
+        static void quietFrameWithBombs()
+        {
+            arcadeGame.stepCountdown = 100;
+            frameWithBombs();
+        }
+
         static ArcadeObject& invader (int row, int column)  { return arcadeGame.invaders[row][column]; }
 
         static void place (ArcadeObject& object, int x, int y)
@@ -439,8 +446,7 @@ TEST_F (ArcadeGameTest, BombsFallCraterShieldsAndGroundAndMeetShots)
 
     // Falls two pixels a frame, drawn near white.
     dropBombAt (0, 200, 100);
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_EQ (arcadeGame.bombs[0].y, 102);
     EXPECT_EQ (countPixels (200, 102, 2, 4, nearWhite), 8);
     EXPECT_TRUE (isAreaBlack (200, 100, 2, 2));
@@ -448,8 +454,7 @@ TEST_F (ArcadeGameTest, BombsFallCraterShieldsAndGroundAndMeetShots)
 
     // Into a shield: a crater at the shield's top edge, at the bomb's x.
     dropBombAt (0, 125, 137);
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_FALSE (arcadeGame.bombs[0].active);
     EXPECT_EQ (arcadeGame.shieldDamage[1], 1);
     EXPECT_TRUE (showsCrater (125, 140));
@@ -459,16 +464,14 @@ TEST_F (ArcadeGameTest, BombsFallCraterShieldsAndGroundAndMeetShots)
     // The twentieth hit removes the shield.
     arcadeGame.shieldDamage[1] = 19;
     dropBombAt (0, 135, 138);
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_FALSE (arcadeGame.shields[1].active);
     EXPECT_TRUE (isAreaBlack (120, 140, 20, 16));
     disarmBombs();
 
     // Into the ground band.
     dropBombAt (0, 250, 170);
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_FALSE (arcadeGame.bombs[0].active);
     EXPECT_TRUE (showsCrater (246, 170));
     disarmBombs();
@@ -476,8 +479,7 @@ TEST_F (ArcadeGameTest, BombsFallCraterShieldsAndGroundAndMeetShots)
     // Into a shot: both go, with an explosion.
     aimShot (100, 100);
     dropBombAt (0, 101, 97);
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_FALSE (arcadeGame.bombs[0].active);
     EXPECT_FALSE (arcadeGame.shotActive);
     EXPECT_TRUE (showsBitmap (arcadeGame.explosionSprite, 96, 100, 12, 10));
@@ -493,8 +495,7 @@ TEST_F (ArcadeGameTest, NewBombsLeaveFromTheLowestLiveInvaderOfAColumn)
         invader (4, column).active = false;
     }
 
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
 
     for (auto& bomb : arcadeGame.bombs)
     {
@@ -507,8 +508,7 @@ TEST_F (ArcadeGameTest, NewBombsLeaveFromTheLowestLiveInvaderOfAColumn)
 
     // They fall from the next frame on.
     const auto startY = arcadeGame.bombs[0].y;
-    arcadeGame.stepCountdown = 100;
-    frameWithBombs();
+    quietFrameWithBombs();
     EXPECT_EQ (arcadeGame.bombs[0].y, startY + 2);
 }
 
