@@ -18,11 +18,6 @@ namespace
     // info, which a MIDI program change must not do on the audio thread.
     const auto programChanged = juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
 
-    bool isValidProgramNumber (int index) noexcept
-    {
-        return index >= 0 && index < numPrograms;
-    }
-
     juce::String makeSettingsFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
@@ -247,7 +242,7 @@ void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
 
 void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return;
 
     currentProgramNumber = index;
@@ -259,7 +254,7 @@ void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
 
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return {};
 
     char name[sizeof (ProgramRecord::name)];
@@ -280,16 +275,11 @@ const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 
 void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return;
 
     const RecordGuard::Lock records (recordGuard);
-    auto& name = bank[index].name;
-    const auto utf8 = newName.toRawUTF8();
-    const auto length = juce::jmin (std::strlen (utf8), sizeof (name) - 1);
-
-    std::memcpy (name, utf8, length);
-    std::memset (name + length, 0, sizeof (name) - length);
+    setTextField (bank[index].name, newName.toRawUTF8());
 }
 
 //==============================================================================

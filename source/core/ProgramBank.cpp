@@ -13,24 +13,11 @@ namespace
     constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
     constexpr juce::int64 stateRestoreWindowMs = 200;
 
-    bool isProgramNumber (int number) noexcept
-    {
-        return number >= 0 && number < numPrograms;
-    }
-
     bool startsWithMagic (const void* data) noexcept
     {
         int32_t magic;
         std::memcpy (&magic, data, sizeof (magic));
         return magic == programMagic;
-    }
-
-    // Copies text into a fixed field: at most size - 1 bytes, the rest zero.
-    void setField (char* field, size_t size, const char* text) noexcept
-    {
-        const auto length = strnlen (text, size - 1);
-        std::memcpy (field, text, length);
-        std::memset (field + length, 0, size - length);
     }
 
     // The parameter that a slot names: its id up to the zero byte, compared
@@ -173,15 +160,15 @@ ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramReco
     record.version = writtenVersion;
 
     const auto name = juce::String ("Init Program ") + juce::String (number);
-    setField (record.name, sizeof (record.name), name.toRawUTF8());
-    setField (record.name2, sizeof (record.name2), name.toRawUTF8());
-    setField (record.category, sizeof (record.category), writtenCategory);
+    setTextField (record.name, name.toRawUTF8());
+    setTextField (record.name2, name.toRawUTF8());
+    setTextField (record.category, writtenCategory);
 
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& row = parameterDescriptors[i];
         auto& slot = record.slots[i];
-        setField (slot.id, sizeof (slot.id), row.id);
+        setTextField (slot.id, row.id);
         slot.value = row.defaultValue;
         slot.normalised = (float) (row.defaultValue / 127.0); // over 127 for every parameter
     }
@@ -215,16 +202,16 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
         record.magic = programMagic;
         record.version = writtenVersion;
-        setField (record.name, sizeof (record.name), name.toRawUTF8());
-        setField (record.name2, sizeof (record.name2), name.toRawUTF8());
-        setField (record.category, sizeof (record.category), writtenCategory);
+        setTextField (record.name, name.toRawUTF8());
+        setTextField (record.name2, name.toRawUTF8());
+        setTextField (record.category, writtenCategory);
 
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* parameter = parameters[(size_t) i];
             const float value = parameter->getValue();
             auto& slot = record.slots[i];
-            setField (slot.id, sizeof (slot.id), parameterDescriptors[i].id);
+            setTextField (slot.id, parameterDescriptors[i].id);
             slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
             slot.normalised = value;
         }

@@ -94,7 +94,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
     }
 
     // The bank is indexed with the number: one outside the bank keeps the previous number.
-    if (number >= 0 && number < numPrograms)
+    if (isProgramNumber (number))
         currentProgramNumber = number;
 
     // Values go into the slot of the parameter's own index, whatever id that slot holds.
@@ -109,10 +109,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
         if (values[i].has_value())
             restored.slots[i].value = *values[i];
 
-    const auto* utf8 = name.toRawUTF8();
-    const auto length = strnlen (utf8, sizeof (restored.name) - 1);
-    std::memcpy (restored.name, utf8, length);
-    std::memset (restored.name + length, 0, sizeof (restored.name) - length);
+    setTextField (restored.name, name.toRawUTF8());
 
     loadProgram (restored);
 }
