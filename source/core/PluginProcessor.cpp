@@ -7,8 +7,6 @@
 
 namespace
 {
-    constexpr juce::int64 restoreWindowMs = 200;
-
     // The highest device rate of a whole multiple of a base rate that is
     // resampled (768 kHz); beyond it the engine runs at device rate / 16.
     constexpr int maxResamplingFactor = 16;
@@ -66,11 +64,7 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     engineSampleRate = 44100.0f;
     buildEngine (engineSampleRate, 1);
 
-    currentProgramNumber = 0;
-    updateHostDisplay (programChanged);
-
-    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
-        loadProgram (bank[0]);
+    makeProgramCurrent (0);
 }
 
 Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
@@ -248,8 +242,13 @@ void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
     currentProgramNumber = index;
     updateHostDisplay (programChanged);
 
-    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
+    if (isOutsideStateRestoreWindow())
         loadProgram (bank[index]);
+}
+
+bool Zk417_ex9AudioProcessor::isOutsideStateRestoreWindow() const
+{
+    return juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= stateRestoreWindowMs;
 }
 
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)

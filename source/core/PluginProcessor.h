@@ -170,6 +170,12 @@ public:
     std::atomic<int> pendingProgram { -1 };
 
 private:
+    // For this long after a state restore, program changes keep the restored
+    // values instead of loading the program's own.
+    static constexpr juce::int64 stateRestoreWindowMs = 200;
+
+    bool isOutsideStateRestoreWindow() const;
+
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
 

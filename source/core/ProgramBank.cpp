@@ -11,7 +11,6 @@ namespace
     constexpr int32_t writtenVersion = 0x00010001;
     constexpr const char* writtenCategory = "Fx|Delay|Reverb|Stereo";
     constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
-    constexpr juce::int64 stateRestoreWindowMs = 200;
 
     bool startsWithMagic (const void* data) noexcept
     {
@@ -61,11 +60,6 @@ namespace
             if (index >= 0)
                 apply (index, slot.value);
         }
-    }
-
-    bool isOutsideRestoreWindow (const Zk417_ex9AudioProcessor& processor)
-    {
-        return juce::Time::currentTimeMillis() - processor.lastStateRestoreMs.load() >= stateRestoreWindowMs;
     }
 }
 
@@ -121,7 +115,7 @@ RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
     if (pending >= 0)
     {
         // A later program change or a state restore since then supersedes it.
-        if (pending != currentProgramNumber.load() || ! isOutsideRestoreWindow (*this))
+        if (pending != currentProgramNumber.load() || ! isOutsideStateRestoreWindow())
         {
             pendingProgram = -1;
         }
@@ -296,7 +290,7 @@ bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
     currentProgramNumber = 0;
     updateHostDisplay();
 
-    if (isOutsideRestoreWindow (*this))
+    if (isOutsideStateRestoreWindow())
         loadProgram (bank[0]);
 
     return true;
