@@ -36,6 +36,22 @@ namespace
         return -1;
     }
 
+    // Reads a whole program or bank image into dest: the file must be exactly
+    // size bytes and begin with the magic. dest is zeroed first, so a file
+    // that shrank while being read leaves zeros behind.
+    bool readImage (const juce::String& path, void* dest, size_t size)
+    {
+        const auto file = BinaryFile::fromPath (path);
+
+        if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
+            return false;
+
+        std::memset (dest, 0, size);
+
+        return BinaryFile::read (file, dest, size) >= sizeof (programMagic)
+                && startsWithMagic (dest);
+    }
+
     using Slots = ProgramSlot[numSlots];
 
     // Every parameter to its table default, then each slot that names a
@@ -216,16 +232,9 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
 bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
-
-    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramRecord))
-        return false;
-
     ProgramRecord imported;
-    std::memset (&imported, 0, sizeof (imported));
 
-    if (BinaryFile::read (file, &imported, sizeof (imported)) < sizeof (programMagic)
-         || ! startsWithMagic (&imported))
+    if (! readImage (path, &imported, sizeof (imported)))
         return false;
 
     loadProgram (imported);
@@ -234,11 +243,6 @@ bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
 
 bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
-
-    if (file == juce::File() || ! file.create().wasOk())
-        return false;
-
     const int number = currentProgramNumber.load();
 
     if (! isProgramNumber (number))
@@ -251,7 +255,7 @@ bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
         std::memcpy (&stored, &bank[number], sizeof (stored));
     }
 
-    return BinaryFile::replace (file, &stored, sizeof (stored));
+    return BinaryFile::replace (BinaryFile::fromPath (path), &stored, sizeof (stored));
 }
 
 void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
@@ -269,16 +273,9 @@ void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
 
 bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
+    juce::HeapBlock<char> image (sizeof (ProgramBank));
 
-    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramBank))
-        return false;
-
-    // Zeroed, so a file that shrank while being read leaves zeros behind.
-    juce::HeapBlock<char> image (sizeof (ProgramBank), true);
-
-    if (BinaryFile::read (file, image, sizeof (ProgramBank)) < sizeof (programMagic)
-         || ! startsWithMagic (image))
+    if (! readImage (path, image, sizeof (ProgramBank)))
         return false;
 
     {
@@ -300,6 +297,8 @@ bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
 {
     const auto file = BinaryFile::fromPath (path);
 
+    // Checked before the unused bytes are cleared: a save that cannot start
+    // leaves the bank as it was.
     if (file == juce::File() || ! file.create().wasOk())
         return false;
 
