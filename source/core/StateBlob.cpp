@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "IntegerText.h"
+#include "XmlFile.h"
 #include "XmlSafety.h"
 
 #include <array>
@@ -70,7 +70,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
+    if (xml == nullptr || ! XmlFile::hasTag (*xml, rootTag))
         return;
 
     juce::String name;
@@ -79,17 +79,17 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
 
     for (const auto* child : xml->getChildIterator())
     {
-        if (child->getTagName().equalsIgnoreCase ("PROGRAM"))
+        if (XmlFile::hasTag (*child, "PROGRAM"))
         {
             name = child->getStringAttribute ("NAME");
-            number = IntegerText::read (child->getStringAttribute ("NUMBER"));
+            number = XmlFile::getIntegerAttribute (*child, "NUMBER");
         }
-        else if (child->getTagName().equalsIgnoreCase ("PARAM"))
+        else if (XmlFile::hasTag (*child, "PARAM"))
         {
             const int index = findParameterIndex (child->getStringAttribute ("ID"));
 
             if (index >= 0)
-                values[(size_t) index] = IntegerText::read (child->getStringAttribute ("ValueMidi"));
+                values[(size_t) index] = XmlFile::getIntegerAttribute (*child, "ValueMidi");
         }
     }
 
