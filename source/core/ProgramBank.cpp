@@ -23,17 +23,7 @@ namespace
     // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
     int parameterIndexOf (const ProgramSlot& slot) noexcept
     {
-        const auto length = strnlen (slot.id, sizeof (slot.id));
-
-        for (int i = 0; i < numParameters; ++i)
-        {
-            const char* id = parameterDescriptors[i].id;
-
-            if (std::strlen (id) == length && std::memcmp (id, slot.id, length) == 0)
-                return i;
-        }
-
-        return -1;
+        return findParameterRow (slot.id, strnlen (slot.id, sizeof (slot.id)));
     }
 
     // Reads a whole program or bank image into dest: the file must be exactly
