@@ -110,9 +110,7 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
     {
         engineSampleRate = base;
         buildEngine (base, factor);
-
-        for (int i = 0; i < numParameters; ++i)
-            sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
+        sendAllParametersToEngine();
     }
 
     setLatencySamples (resampler.getLatencyFrames());
@@ -152,7 +150,12 @@ void Zk417_ex9AudioProcessor::useFixedEngineSeed (std::uint64_t seed)
 {
     engineSeed = seed;
     buildEngine (engineSampleRate, resampler.getFactor());
+    sendAllParametersToEngine();
+}
 
+// Gives a freshly built engine the current value of every parameter.
+void Zk417_ex9AudioProcessor::sendAllParametersToEngine()
+{
     for (int i = 0; i < numParameters; ++i)
         sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
 }

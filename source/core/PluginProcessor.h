@@ -178,6 +178,7 @@ private:
 
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
+    void sendAllParametersToEngine();
 
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;
