@@ -40,14 +40,8 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
         parameters[(size_t) i] = parameter;
         addParameter (parameter);
 
-        auto& entry = midiMap[(size_t) i];
-        entry.cc = row.defaultCc;
-        entry.channel = 0;
-        entry.min = 0;
-        entry.max = 127;
+        midiMap[(size_t) i].cc = row.defaultCc;
     }
-
-    outputGain = 1.0f;
 
     if (isUpdateCheckDue())
         startUpdateCheckThread();
@@ -61,7 +55,6 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     if (! loadBankFile (defaultBankPath))
         installFactoryBank (true);
 
-    engineSampleRate = 44100.0f;
     buildEngine (engineSampleRate, 1);
 
     makeProgramCurrent (0);

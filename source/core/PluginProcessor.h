@@ -2,6 +2,7 @@
 
 #include "BandLimitedResampler.h"
 #include "EngineSlot.h"
+#include "GlobalSettings.h"
 #include "MakerSite.h"
 #include "MidiMapEntry.h"
 #include "MidiOutQueue.h"
@@ -145,7 +146,7 @@ public:
     std::atomic<int> currentProgramNumber { 0 };
     juce::String defaultBankPath;
     std::array<VRdParameter*, numParameters> parameters {};
-    std::array<std::atomic<int>, 3> globalSettings {};
+    std::array<std::atomic<int>, numGlobalSettings> globalSettings {};
     juce::String midiMapPath;
     std::array<MidiMapEntry, numParameters> midiMap;
     std::atomic<int> midiLearnTarget { -1 };
