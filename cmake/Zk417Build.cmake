@@ -52,3 +52,27 @@ function(zk417_add_core_sources)
     target_sources(ZK417Ex9 PRIVATE ${sources})
     set_source_files_properties(${sources} TARGET_DIRECTORY ZK417Ex9 PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 endfunction()
+
+# Embeds files in a binary-data library linked into the plug-in's shared code.
+# JUCE's rule watches only the list of files, so it is made to depend on the
+# files themselves too: a regenerated image is embedded again.
+function(zk417_add_binary_data target header namespace)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    juce_add_binary_data(${target}
+        HEADER_NAME ${header}
+        NAMESPACE ${namespace}
+        SOURCES ${ARG_SOURCES})
+
+    set(paths)
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path "${source}" ABSOLUTE)
+        list(APPEND paths "${path}")
+    endforeach()
+
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
+        APPEND
+        DEPENDS ${paths})
+
+    target_link_libraries(ZK417Ex9 PRIVATE ${target})
+endfunction()

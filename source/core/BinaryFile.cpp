@@ -38,10 +38,11 @@ namespace BinaryFile
         return total;
     }
 
-    // JUCE's File::replaceWithData renames the temporary file over the target
-    // even when writing it failed, which can leave a truncated file behind.
     bool replace (const juce::File& target, const void* data, size_t size)
     {
+        if (target == juce::File() || ! target.create().wasOk())
+            return false;
+
         juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
         {

@@ -14,6 +14,10 @@ namespace BinaryFile
 
     // Writes the data to a temporary file beside the target and renames it over
     // the target only when every byte reached the disk, so a failed save leaves
-    // the previous file whole.
+    // the previous file whole. Missing folders are made (and an empty file
+    // where none is); false for no file.
+    //
+    // JUCE's File::replaceWithData renames the temporary file over the target
+    // even when writing it failed, which can leave a truncated file behind.
     bool replace (const juce::File& target, const void* data, size_t size);
 }

@@ -12,8 +12,6 @@ const GlobalSettingDescriptor globalSettingDescriptors[numGlobalSettings] = {
     { "glb_rpc", "Receive MIDI Program", 0, 1, 0 },
 };
 
-static_assert (std::tuple_size<decltype (Zk417_ex9AudioProcessor::globalSettings)>::value == numGlobalSettings);
-
 namespace
 {
     const juce::String settingsFileName ("Settings.xml");

@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include <cstring>
+
 const ParameterDescriptor parameterDescriptors[numParameters] =
 {
     { "main_dly",  "input_l",    "Input Left",            127,  64, -1, 1 },
@@ -42,3 +44,20 @@ const ParameterDescriptor parameterDescriptors[numParameters] =
     { "edit_plus", "501_H4a",    "501 Head 4 Azimuth",    127,  64, -1, 0 },
     { "edit_more", "st_wide",    "Stereo Width",          127,   0, -1, 0 },
 };
+
+int findParameterRow (const char* id, size_t length) noexcept
+{
+    // No id is empty, and most program slots are.
+    if (length == 0)
+        return -1;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const char* rowId = parameterDescriptors[i].id;
+
+        if (std::strlen (rowId) == length && std::memcmp (rowId, id, length) == 0)
+            return i;
+    }
+
+    return -1;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One row of the fixed parameter table; the row number is the parameter's
@@ -18,3 +19,8 @@ struct ParameterDescriptor
 constexpr int numParameters = 39;
 
 extern const ParameterDescriptor parameterDescriptors[numParameters];
+
+// The row whose id is exactly the length bytes at id (compared byte for byte,
+// no terminator needed); -1 when none. Allocates nothing: the audio thread
+// uses it when it loads a program.
+int findParameterRow (const char* id, size_t length) noexcept;

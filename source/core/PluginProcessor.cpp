@@ -7,8 +7,6 @@
 
 namespace
 {
-    constexpr juce::int64 restoreWindowMs = 200;
-
     // The highest device rate of a whole multiple of a base rate that is
     // resampled (768 kHz); beyond it the engine runs at device rate / 16.
     constexpr int maxResamplingFactor = 16;
@@ -17,11 +15,6 @@ namespace
     // change flags would make the VST3 wrapper re-read every parameter's
     // info, which a MIDI program change must not do on the audio thread.
     const auto programChanged = juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
-
-    bool isValidProgramNumber (int index) noexcept
-    {
-        return index >= 0 && index < numPrograms;
-    }
 
     juce::String makeSettingsFolder()
     {
@@ -47,14 +40,8 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
         parameters[(size_t) i] = parameter;
         addParameter (parameter);
 
-        auto& entry = midiMap[(size_t) i];
-        entry.cc = row.defaultCc;
-        entry.channel = 0;
-        entry.min = 0;
-        entry.max = 127;
+        midiMap[(size_t) i].cc = row.defaultCc;
     }
-
-    outputGain = 1.0f;
 
     if (isUpdateCheckDue())
         startUpdateCheckThread();
@@ -68,14 +55,9 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     if (! loadBankFile (defaultBankPath))
         installFactoryBank (true);
 
-    engineSampleRate = 44100.0f;
     buildEngine (engineSampleRate, 1);
 
-    currentProgramNumber = 0;
-    updateHostDisplay (programChanged);
-
-    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
-        loadProgram (bank[0]);
+    makeProgramCurrent (0);
 }
 
 Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
@@ -121,9 +103,7 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
     {
         engineSampleRate = base;
         buildEngine (base, factor);
-
-        for (int i = 0; i < numParameters; ++i)
-            sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
+        sendAllParametersToEngine();
     }
 
     setLatencySamples (resampler.getLatencyFrames());
@@ -163,7 +143,12 @@ void Zk417_ex9AudioProcessor::useFixedEngineSeed (std::uint64_t seed)
 {
     engineSeed = seed;
     buildEngine (engineSampleRate, resampler.getFactor());
+    sendAllParametersToEngine();
+}
 
+// Gives a freshly built engine the current value of every parameter.
+void Zk417_ex9AudioProcessor::sendAllParametersToEngine()
+{
     for (int i = 0; i < numParameters; ++i)
         sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
 }
@@ -216,11 +201,26 @@ void Zk417_ex9AudioProcessor::sendParameterToEngine (int index, int value)
 
 int Zk417_ex9AudioProcessor::findParameterIndex (const juce::String& id)
 {
-    for (int i = 0; i < numParameters; ++i)
-        if (id == parameterDescriptors[i].id)
-            return i;
+    // Matched by decoded character, as juce::String compares: JUCE's lenient
+    // decoding turns some malformed UTF-8 (an overlong 'i', say) into ASCII.
+    // The ids are ASCII and shorter than their field.
+    char ascii[sizeof (ParameterDescriptor::id)];
+    size_t length = 0;
 
-    return -1;
+    for (auto text = id.getCharPointer();;)
+    {
+        const auto c = text.getAndAdvance();
+
+        if (c == 0)
+            break;
+
+        if (c >= 0x80 || length == sizeof (ascii))
+            return -1;
+
+        ascii[length++] = (char) c;
+    }
+
+    return findParameterRow (ascii, length);
 }
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -247,19 +247,24 @@ void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
 
 void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return;
 
     currentProgramNumber = index;
     updateHostDisplay (programChanged);
 
-    if (juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= restoreWindowMs)
+    if (isOutsideStateRestoreWindow())
         loadProgram (bank[index]);
+}
+
+bool Zk417_ex9AudioProcessor::isOutsideStateRestoreWindow() const
+{
+    return juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= stateRestoreWindowMs;
 }
 
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return {};
 
     char name[sizeof (ProgramRecord::name)];
@@ -280,16 +285,11 @@ const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 
 void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (! isValidProgramNumber (index))
+    if (! isProgramNumber (index))
         return;
 
     const RecordGuard::Lock records (recordGuard);
-    auto& name = bank[index].name;
-    const auto utf8 = newName.toRawUTF8();
-    const auto length = juce::jmin (std::strlen (utf8), sizeof (name) - 1);
-
-    std::memcpy (name, utf8, length);
-    std::memset (name + length, 0, sizeof (name) - length);
+    setTextField (bank[index].name, newName.toRawUTF8());
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "BandLimitedResampler.h"
 #include "EngineSlot.h"
+#include "GlobalSettings.h"
 #include "MakerSite.h"
 #include "MidiMapEntry.h"
 #include "MidiOutQueue.h"
@@ -145,7 +146,7 @@ public:
     std::atomic<int> currentProgramNumber { 0 };
     juce::String defaultBankPath;
     std::array<VRdParameter*, numParameters> parameters {};
-    std::array<std::atomic<int>, 3> globalSettings {};
+    std::array<std::atomic<int>, numGlobalSettings> globalSettings {};
     juce::String midiMapPath;
     std::array<MidiMapEntry, numParameters> midiMap;
     std::atomic<int> midiLearnTarget { -1 };
@@ -170,8 +171,15 @@ public:
     std::atomic<int> pendingProgram { -1 };
 
 private:
+    // For this long after a state restore, program changes keep the restored
+    // values instead of loading the program's own.
+    static constexpr juce::int64 stateRestoreWindowMs = 200;
+
+    bool isOutsideStateRestoreWindow() const;
+
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
+    void sendAllParametersToEngine();
 
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;

@@ -11,12 +11,6 @@ namespace
     constexpr int32_t writtenVersion = 0x00010001;
     constexpr const char* writtenCategory = "Fx|Delay|Reverb|Stereo";
     constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
-    constexpr juce::int64 stateRestoreWindowMs = 200;
-
-    bool isProgramNumber (int number) noexcept
-    {
-        return number >= 0 && number < numPrograms;
-    }
 
     bool startsWithMagic (const void* data) noexcept
     {
@@ -25,29 +19,27 @@ namespace
         return magic == programMagic;
     }
 
-    // Copies text into a fixed field: at most size - 1 bytes, the rest zero.
-    void setField (char* field, size_t size, const char* text) noexcept
-    {
-        const auto length = strnlen (text, size - 1);
-        std::memcpy (field, text, length);
-        std::memset (field + length, 0, size - length);
-    }
-
     // The parameter that a slot names: its id up to the zero byte, compared
     // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
     int parameterIndexOf (const ProgramSlot& slot) noexcept
     {
-        const auto length = strnlen (slot.id, sizeof (slot.id));
+        return findParameterRow (slot.id, strnlen (slot.id, sizeof (slot.id)));
+    }
 
-        for (int i = 0; i < numParameters; ++i)
-        {
-            const char* id = parameterDescriptors[i].id;
+    // Reads a whole program or bank image into dest: the file must be exactly
+    // size bytes and begin with the magic. dest is zeroed first, so a file
+    // that shrank while being read leaves zeros behind.
+    bool readImage (const juce::String& path, void* dest, size_t size)
+    {
+        const auto file = BinaryFile::fromPath (path);
 
-            if (std::strlen (id) == length && std::memcmp (id, slot.id, length) == 0)
-                return i;
-        }
+        if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
+            return false;
 
-        return -1;
+        std::memset (dest, 0, size);
+
+        return BinaryFile::read (file, dest, size) >= sizeof (programMagic)
+                && startsWithMagic (dest);
     }
 
     using Slots = ProgramSlot[numSlots];
@@ -74,11 +66,6 @@ namespace
             if (index >= 0)
                 apply (index, slot.value);
         }
-    }
-
-    bool isOutsideRestoreWindow (const Zk417_ex9AudioProcessor& processor)
-    {
-        return juce::Time::currentTimeMillis() - processor.lastStateRestoreMs.load() >= stateRestoreWindowMs;
     }
 }
 
@@ -134,7 +121,7 @@ RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
     if (pending >= 0)
     {
         // A later program change or a state restore since then supersedes it.
-        if (pending != currentProgramNumber.load() || ! isOutsideRestoreWindow (*this))
+        if (pending != currentProgramNumber.load() || ! isOutsideStateRestoreWindow())
         {
             pendingProgram = -1;
         }
@@ -173,15 +160,15 @@ ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramReco
     record.version = writtenVersion;
 
     const auto name = juce::String ("Init Program ") + juce::String (number);
-    setField (record.name, sizeof (record.name), name.toRawUTF8());
-    setField (record.name2, sizeof (record.name2), name.toRawUTF8());
-    setField (record.category, sizeof (record.category), writtenCategory);
+    setTextField (record.name, name.toRawUTF8());
+    setTextField (record.name2, name.toRawUTF8());
+    setTextField (record.category, writtenCategory);
 
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& row = parameterDescriptors[i];
         auto& slot = record.slots[i];
-        setField (slot.id, sizeof (slot.id), row.id);
+        setTextField (slot.id, row.id);
         slot.value = row.defaultValue;
         slot.normalised = (float) (row.defaultValue / 127.0); // over 127 for every parameter
     }
@@ -215,16 +202,16 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
         record.magic = programMagic;
         record.version = writtenVersion;
-        setField (record.name, sizeof (record.name), name.toRawUTF8());
-        setField (record.name2, sizeof (record.name2), name.toRawUTF8());
-        setField (record.category, sizeof (record.category), writtenCategory);
+        setTextField (record.name, name.toRawUTF8());
+        setTextField (record.name2, name.toRawUTF8());
+        setTextField (record.category, writtenCategory);
 
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* parameter = parameters[(size_t) i];
             const float value = parameter->getValue();
             auto& slot = record.slots[i];
-            setField (slot.id, sizeof (slot.id), parameterDescriptors[i].id);
+            setTextField (slot.id, parameterDescriptors[i].id);
             slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
             slot.normalised = value;
         }
@@ -235,16 +222,9 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
 bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
-
-    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramRecord))
-        return false;
-
     ProgramRecord imported;
-    std::memset (&imported, 0, sizeof (imported));
 
-    if (BinaryFile::read (file, &imported, sizeof (imported)) < sizeof (programMagic)
-         || ! startsWithMagic (&imported))
+    if (! readImage (path, &imported, sizeof (imported)))
         return false;
 
     loadProgram (imported);
@@ -253,11 +233,6 @@ bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
 
 bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
-
-    if (file == juce::File() || ! file.create().wasOk())
-        return false;
-
     const int number = currentProgramNumber.load();
 
     if (! isProgramNumber (number))
@@ -270,7 +245,7 @@ bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
         std::memcpy (&stored, &bank[number], sizeof (stored));
     }
 
-    return BinaryFile::replace (file, &stored, sizeof (stored));
+    return BinaryFile::replace (BinaryFile::fromPath (path), &stored, sizeof (stored));
 }
 
 void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
@@ -288,16 +263,9 @@ void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
 
 bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
 {
-    const auto file = BinaryFile::fromPath (path);
+    juce::HeapBlock<char> image (sizeof (ProgramBank));
 
-    if (! file.existsAsFile() || file.getSize() != (juce::int64) sizeof (ProgramBank))
-        return false;
-
-    // Zeroed, so a file that shrank while being read leaves zeros behind.
-    juce::HeapBlock<char> image (sizeof (ProgramBank), true);
-
-    if (BinaryFile::read (file, image, sizeof (ProgramBank)) < sizeof (programMagic)
-         || ! startsWithMagic (image))
+    if (! readImage (path, image, sizeof (ProgramBank)))
         return false;
 
     {
@@ -309,7 +277,7 @@ bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
     currentProgramNumber = 0;
     updateHostDisplay();
 
-    if (isOutsideRestoreWindow (*this))
+    if (isOutsideStateRestoreWindow())
         loadProgram (bank[0]);
 
     return true;
@@ -319,6 +287,8 @@ bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
 {
     const auto file = BinaryFile::fromPath (path);
 
+    // Checked before the unused bytes are cleared: a save that cannot start
+    // leaves the bank as it was.
     if (file == juce::File() || ! file.create().wasOk())
         return false;
 

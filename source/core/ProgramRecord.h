@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The program record and bank images. These are the exact bytes of program
 // files, bank files and the factory bank: packed, little-endian.
@@ -28,6 +30,11 @@ struct ProgramRecord
 
 constexpr int numPrograms = 128;
 
+constexpr bool isProgramNumber (int number) noexcept
+{
+    return number >= 0 && number < numPrograms;
+}
+
 struct ProgramBank
 {
     ProgramRecord programs[numPrograms];
@@ -42,3 +49,12 @@ static_assert (sizeof (ProgramBank) == 857088, "program bank layout");
 
 // 'WPL4' as a four-character constant, stored little-endian: a record begins "4LPW".
 constexpr int32_t programMagic = ('W' << 24) | ('P' << 16) | ('L' << 8) | '4';
+
+// Copies text into a fixed field: at most size - 1 bytes, the rest zero.
+template <size_t size>
+void setTextField (char (&field)[size], const char* text) noexcept
+{
+    const auto length = strnlen (text, size - 1);
+    std::memcpy (field, text, length);
+    std::memset (field + length, 0, size - length);
+}

@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "IntegerText.h"
+#include "XmlFile.h"
 #include "XmlSafety.h"
 
 #include <array>
@@ -70,7 +70,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
+    if (xml == nullptr || ! XmlFile::hasTag (*xml, rootTag))
         return;
 
     juce::String name;
@@ -79,22 +79,22 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
 
     for (const auto* child : xml->getChildIterator())
     {
-        if (child->getTagName().equalsIgnoreCase ("PROGRAM"))
+        if (XmlFile::hasTag (*child, "PROGRAM"))
         {
             name = child->getStringAttribute ("NAME");
-            number = IntegerText::read (child->getStringAttribute ("NUMBER"));
+            number = XmlFile::getIntegerAttribute (*child, "NUMBER");
         }
-        else if (child->getTagName().equalsIgnoreCase ("PARAM"))
+        else if (XmlFile::hasTag (*child, "PARAM"))
         {
             const int index = findParameterIndex (child->getStringAttribute ("ID"));
 
             if (index >= 0)
-                values[(size_t) index] = IntegerText::read (child->getStringAttribute ("ValueMidi"));
+                values[(size_t) index] = XmlFile::getIntegerAttribute (*child, "ValueMidi");
         }
     }
 
     // The bank is indexed with the number: one outside the bank keeps the previous number.
-    if (number >= 0 && number < numPrograms)
+    if (isProgramNumber (number))
         currentProgramNumber = number;
 
     // Values go into the slot of the parameter's own index, whatever id that slot holds.
@@ -109,10 +109,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
         if (values[i].has_value())
             restored.slots[i].value = *values[i];
 
-    const auto* utf8 = name.toRawUTF8();
-    const auto length = strnlen (utf8, sizeof (restored.name) - 1);
-    std::memcpy (restored.name, utf8, length);
-    std::memset (restored.name + length, 0, sizeof (restored.name) - length);
+    setTextField (restored.name, name.toRawUTF8());
 
     loadProgram (restored);
 }

@@ -44,12 +44,6 @@ namespace XmlFile
 
     bool write (const juce::XmlElement& root, const juce::File& file)
     {
-        // Creates missing folders (and an empty file where none is).
-        file.create();
-
-        if (! file.exists())
-            return false;
-
         juce::MemoryOutputStream text;
         root.writeTo (text, juce::XmlElement::TextFormat());
         return BinaryFile::replace (file, text.getData(), text.getDataSize());
