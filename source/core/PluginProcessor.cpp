@@ -201,26 +201,11 @@ void Zk417_ex9AudioProcessor::sendParameterToEngine (int index, int value)
 
 int Zk417_ex9AudioProcessor::findParameterIndex (const juce::String& id)
 {
-    // Matched by decoded character, as juce::String compares: JUCE's lenient
-    // decoding turns some malformed UTF-8 (an overlong 'i', say) into ASCII.
-    // The ids are ASCII and shorter than their field.
-    char ascii[sizeof (ParameterDescriptor::id)];
-    size_t length = 0;
+    for (int i = 0; i < numParameters; ++i)
+        if (id == parameterDescriptors[i].id)
+            return i;
 
-    for (auto text = id.getCharPointer();;)
-    {
-        const auto c = text.getAndAdvance();
-
-        if (c == 0)
-            break;
-
-        if (c >= 0x80 || length == sizeof (ascii))
-            return -1;
-
-        ascii[length++] = (char) c;
-    }
-
-    return findParameterRow (ascii, length);
+    return -1;
 }
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
