@@ -42,12 +42,12 @@ void TapeEchoEngine::getParameterText (int index, float x, char* text) const
 
         case P::repeatRate:
         {
-            if (syncOn.load())
+            if (rawValues[P::syncSwitch].load (std::memory_order_relaxed) > 0)
             {
                 const int row = rowFor (15.0f * x, numTempoDivisions);
 
                 if (row >= 0)
-                    std::snprintf (text, textSize, "Tempo: %3.2f - Division: %s", (double) tempo.load(), tempoDivisions[row].name);
+                    std::snprintf (text, textSize, "Tempo: %3.2f - Division: %s", (double) tempo.load (std::memory_order_relaxed), tempoDivisions[row].name);
 
                 return;
             }
@@ -55,7 +55,7 @@ void TapeEchoEngine::getParameterText (int index, float x, char* text) const
             const float speed = 1.0f - 0.6386037f * x;
             const double h1 = 165.0f * speed, h2 = 325.0f * speed, h3 = 487.0f * speed;
 
-            switch (mode.load())
+            switch (rawValues[P::modeSelect].load (std::memory_order_relaxed))
             {
                 case 0: case 4:   std::snprintf (text, textSize, "H1 = %3.0f ms", h1); break;
                 case 1: case 5:   std::snprintf (text, textSize, "H2 = %3.0f ms", h2); break;

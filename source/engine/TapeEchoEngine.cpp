@@ -28,7 +28,7 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
       motorRate (rate),
       widthLength ((std::int32_t) (rate * 0.05f)),
       random (randomSeed),
-      appliedTapeLength (maxTapeLength)
+      tapeLength (maxTapeLength)
 {
     for (int k = 0; k < numHeads; ++k)
         headDelayScale[k] = sampleRate * headSeconds[k];
@@ -90,7 +90,7 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
     for (int index = 0; index < EngineParameter::count; ++index)
         setParameter (index, parameterDescriptors[index].defaultValue);
 
-    applyTapeLengthChange();
+    applySettingsChanges();
 }
 
 TapeEchoEngine::~TapeEchoEngine() = default;
@@ -101,147 +101,12 @@ void TapeEchoEngine::setParameter (int index, int value)
     if ((unsigned int) value > (unsigned int) EngineParameter::maxValue || index < 0 || index >= EngineParameter::count)
         return;
 
-    rawValues[index].store (value);
-    applyWhileUnchanged (index);
-}
+    rawValues[index].store (value, std::memory_order_relaxed);
 
-// Setters may run on several threads at once, and some rows read values that
-// other rows write (the splice uses the repeat rate, the synced speed the
-// tempo). An application only counts when no other one completed while it
-// ran; otherwise it is redone from the latest values, so the derived values
-// always end up matching the last values stored. No thread ever waits.
-//
-// A discarded attempt may still have written outdated values, and only its
-// redo overwrites them. So every derived value is written only inside an
-// application, and a row writes the same values whatever it reads. Two exceptions
-// are safe or out of reach: the synced tempo is only noted, and only read,
-// while sync is on; modes above 11 keep the head gains, but only a direct
-// caller of the engine sends those.
-void TapeEchoEngine::applyWhileUnchanged (int index)
-{
-    for (;;)
-    {
-        auto generation = settingsGeneration.load();
-        applyParameter (index, rawValues[index].load());
+    if (index == EngineParameter::modeSelect && value < numModes)
+        headGainMode.store (value, std::memory_order_relaxed);
 
-        if (settingsGeneration.compare_exchange_strong (generation, generation + 1))
-            return;
-    }
-}
-
-void TapeEchoEngine::applyParameter (int index, int v)
-{
-    namespace P = EngineParameter;
-
-    const float a = (float) v / 127.0f;
-    const float b = 2.0f * a - 1.0f;
-    const float q = (a - 0.5f) * 0.5f;
-    const auto onOff = [v] { return v != 0 ? 1.0f : 0.0f; };
-
-    switch (index)
-    {
-        case P::inputLeft:         inputLeft.store (a); break;
-        case P::inputRight:        inputRight.store (a); break;
-        case P::dryLevel:          dryLevel.store (a); break;
-        case P::drySwitch:         drySwitch.store (onOff()); break;
-
-        case P::modeSelect:
-            mode.store (v);
-            reverbOn.store (v >= firstReverbMode ? 1.0f : 0.0f);
-
-            if (v < numModes)
-                for (int head = 0; head < 3; ++head)
-                    headGain[head].store (modeHeadGains[v][head]);
-            break;
-
-        case P::repeatRate:
-        {
-            const float newSpeedFactor = 1.0f - 0.6386037f * a;
-            const float newTapeSpeed = 1.77f * a + 1.0f;
-            speedFactor.store (newSpeedFactor);
-            tapeSpeed.store (newTapeSpeed);
-            flutterLfo->setFrequency (6.0f * a + 1.1f);
-            junctionWidth.store (sampleRate * 0.2f * newSpeedFactor);
-            junctionAmplitude.store (junctionDepth.load() * newTapeSpeed * 0.7f);
-            const auto& division = tempoDivisions[(int) (15.0f * a)];
-            const float currentTempo = tempo.load();
-            syncedSpeed.store (240.0f / (division.divisionsPerBar * currentTempo) * 2.053388f);
-
-            // setTempo() skips the tempo named here, so it must be the one just used.
-            if (syncOn.load())
-                lastSyncedTempo.store (currentTempo);
-            break;
-        }
-
-        case P::intensity:         intensity.store (a + 0.003f); break;
-        case P::echoVolume:        echoVolume.store (a); break;
-        case P::bass:              bass.store (0.5f * a + 0.5f); break;
-        case P::treble:            treble.store (0.5f * a + 0.4f); break;
-        case P::reverbVolume:      reverbVolume.store (a); break;
-        case P::mains:             mains.store (onOff()); break;
-
-        case P::syncSwitch:
-            syncOn.store (v > 0);
-
-            // Switching on follows the current tempo at once: it may have changed
-            // while sync was off. Switching off redoes the row as well (the audio
-            // path then ignores the synced speed), so that a redo after an attempt
-            // that read "on" overwrites what that attempt wrote.
-            applyParameter (P::repeatRate, rawValues[P::repeatRate].load());
-            break;
-
-        case P::hissLevel:         hissLevel.store (0.03f * (a * a)); break;
-        case P::humLevel:          humLevel.store (0.02f * (a * a)); break;
-        case P::humFrequency:      humFrequency.store (v != 0 ? 60.0f : 50.0f); break;
-        case P::circuitWear:       circuitWear.store (0.25f * (a * a * a)); break;
-        case P::motorFlutter:      flutterAmount.store (0.05f * (a * a)); break;
-
-        case P::motorLag:
-            motorRiseCoefficient.store (coefficientForTime (10000.0f + 20000.0f * a, motorRate));
-            motorFallCoefficient.store (coefficientForTime (1000.0f + 4000.0f * a, motorRate));
-            break;
-
-        case P::tapeLength:
-            // The audio thread moves the write position when it sees a new length.
-            tapeLength.store (std::min ((std::int32_t) ((15.0f * a + 9.0f) * sampleRate + 1.0f), maxTapeLength));
-            break;
-
-        case P::tapeQuality:
-            tapeQualityGain.store (0.2f * a + 0.7f);
-            dropoutDepth.store (0.4f * (1.0f - a));
-            tapeQualityThreshold.store (0.01f * (1.0f - a) + 0.001f);
-            break;
-
-        case P::tapeJunction:
-            junctionDepth.store (0.01f * a);
-            junctionWidth.store (sampleRate * 0.2f * speedFactor.load());
-            junctionAmplitude.store (0.01f * a * tapeSpeed.load() * 0.7f);
-            break;
-
-        case P::eraseHeadQuality:  eraseResidue.store ((float) (0.5 * std::pow ((double) (1.0f - a), 8.0))); break;
-        case P::eraseHeadAzimuth:  eraseLine.setGain (b); break;
-        case P::writeHeadQuality:  writeHeadQuality.store (q); break;
-        case P::writeHeadAzimuth:  writeLine.setGain (b); break;
-        case P::head1Quality:      headQuality[0].store (q); break;
-        case P::head1Azimuth:      headLines[0].setGain (b); break;
-        case P::head2Quality:      headQuality[1].store (q); break;
-        case P::head2Azimuth:      headLines[1].setGain (b); break;
-        case P::head3Quality:      headQuality[2].store (q); break;
-        case P::head3Azimuth:      headLines[2].setGain (b); break;
-        case P::chorusSwitch:      chorusOn.store (onOff()); break;
-
-        case P::chorusIntensity:
-            chorusDepth.store (0.3f * a + 0.35f);
-            chorusLfo->setFrequency (3.2f * a + 0.35f);
-            break;
-
-        case P::sosSwitch:         sosOn.store (onOff()); break;
-        case P::sosLevel:          sosLevel.store (0.9f * a); break;
-        case P::head4Quality:      headQuality[3].store (q); break;
-        case P::head4Azimuth:      headLines[3].setGain (b); break;
-        case P::stereoWidth:       stereoWidth.store (0.99f * a); break;
-        default:                   break;
-    }
+    raiseChangeFlag();
 }
 
 void TapeEchoEngine::setTempo (float bpm)
@@ -253,24 +118,120 @@ void TapeEchoEngine::setTempo (float bpm)
     if (t > 300.0f)
         t = 300.0f;
 
-    tempo.store (t);
-
-    if (syncOn.load() && t != lastSyncedTempo.load())
-        applyWhileUnchanged (EngineParameter::repeatRate);
-}
-
-// Runs on the audio thread (and once at the end of construction): a new tape
-// length puts the erase head on the new last sample and silences it.
-void TapeEchoEngine::applyTapeLengthChange() noexcept
-{
-    const auto length = tapeLength.load (std::memory_order_relaxed);
-
-    if (length == appliedTapeLength)
+    if (t == tempo.load (std::memory_order_relaxed))
         return;
 
-    writePosition = length - 1;
-    tape[(size_t) length - 1] = 0.0f;
-    appliedTapeLength = length;
+    tempo.store (t, std::memory_order_relaxed);
+    raiseChangeFlag();
+}
+
+// Always an exchange, never a plain store: the audio thread's acquiring
+// exchange then synchronises with every setter that raised the flag since it
+// last cleared it, not only with the last one, so it sees all their values.
+void TapeEchoEngine::raiseChangeFlag() noexcept
+{
+    settingsChanged.exchange (true, std::memory_order_release);
+}
+
+// Runs on the audio thread before a frame when the flag is up (and once at
+// the end of construction). The flag is cleared before the raw values are
+// read: a setter that stores meanwhile raises it again for the next frame.
+void TapeEchoEngine::applySettingsChanges() noexcept
+{
+    namespace P = EngineParameter;
+
+    settingsChanged.exchange (false, std::memory_order_acquire);
+
+    const auto raw = [this] (int index) { return rawValues[index].load (std::memory_order_relaxed); };
+    const auto unit = [&raw] (int index) { return (float) raw (index) / 127.0f; };
+    const auto onOff = [&raw] (int index) { return raw (index) != 0 ? 1.0f : 0.0f; };
+    const auto quality = [&unit] (int index) { return (unit (index) - 0.5f) * 0.5f; };
+    const auto azimuth = [&unit] (int index) { return 2.0f * unit (index) - 1.0f; };
+
+    inputLeft = unit (P::inputLeft);
+    inputRight = unit (P::inputRight);
+    dryLevel = unit (P::dryLevel);
+    drySwitch = onOff (P::drySwitch);
+
+    // Modes beyond the table (only a direct caller sends them) keep the head
+    // gains of the last mode inside it.
+    const int mode = raw (P::modeSelect);
+    const int gainsMode = mode < numModes ? mode : headGainMode.load (std::memory_order_relaxed);
+    reverbOn = mode >= firstReverbMode ? 1.0f : 0.0f;
+
+    for (int head = 0; head < 3; ++head)
+        headGain[head] = modeHeadGains[gainsMode][head];
+
+    const float repeatRate = unit (P::repeatRate);
+    speedFactor = 1.0f - 0.6386037f * repeatRate;
+    tapeSpeed = 1.77f * repeatRate + 1.0f;
+    flutterLfo->setFrequency (6.0f * repeatRate + 1.1f);
+    syncOn = raw (P::syncSwitch) > 0;
+
+    // Used only while sync is on.
+    const auto& division = tempoDivisions[(int) (15.0f * repeatRate)];
+    syncedSpeed = 240.0f / (division.divisionsPerBar * tempo.load (std::memory_order_relaxed)) * 2.053388f;
+
+    const float junction = unit (P::tapeJunction);
+    junctionDepth = 0.01f * junction;
+    junctionWidth = sampleRate * 0.2f * speedFactor;
+    junctionAmplitude = 0.01f * junction * tapeSpeed * 0.7f;
+
+    intensity = unit (P::intensity) + 0.003f;
+    echoVolume = unit (P::echoVolume);
+    bass = 0.5f * unit (P::bass) + 0.5f;
+    treble = 0.5f * unit (P::treble) + 0.4f;
+    reverbVolume = unit (P::reverbVolume);
+    mains = onOff (P::mains);
+
+    const float hiss = unit (P::hissLevel), hum = unit (P::humLevel), wear = unit (P::circuitWear);
+    hissLevel = 0.03f * (hiss * hiss);
+    humLevel = 0.02f * (hum * hum);
+    humFrequency = raw (P::humFrequency) != 0 ? 60.0f : 50.0f;
+    circuitWear = 0.25f * (wear * wear * wear);
+
+    const float flutter = unit (P::motorFlutter), lag = unit (P::motorLag);
+    flutterAmount = 0.05f * (flutter * flutter);
+    motorRiseCoefficient = coefficientForTime (10000.0f + 20000.0f * lag, motorRate);
+    motorFallCoefficient = coefficientForTime (1000.0f + 4000.0f * lag, motorRate);
+
+    const float tapeQuality = unit (P::tapeQuality);
+    tapeQualityGain = 0.2f * tapeQuality + 0.7f;
+    dropoutDepth = 0.4f * (1.0f - tapeQuality);
+    tapeQualityThreshold = 0.01f * (1.0f - tapeQuality) + 0.001f;
+
+    eraseResidue = (float) (0.5 * std::pow ((double) (1.0f - unit (P::eraseHeadQuality)), 8.0));
+    eraseLine.setGain (azimuth (P::eraseHeadAzimuth));
+    writeHeadQuality = quality (P::writeHeadQuality);
+    writeLine.setGain (azimuth (P::writeHeadAzimuth));
+
+    constexpr int headQualities[numHeads] = { P::head1Quality, P::head2Quality, P::head3Quality, P::head4Quality };
+    constexpr int headAzimuths[numHeads] = { P::head1Azimuth, P::head2Azimuth, P::head3Azimuth, P::head4Azimuth };
+
+    for (int head = 0; head < numHeads; ++head)
+    {
+        headQuality[head] = quality (headQualities[head]);
+        headLines[head].setGain (azimuth (headAzimuths[head]));
+    }
+
+    chorusOn = onOff (P::chorusSwitch);
+    const float chorus = unit (P::chorusIntensity);
+    chorusDepth = 0.3f * chorus + 0.35f;
+    chorusLfo->setFrequency (3.2f * chorus + 0.35f);
+
+    sosOn = onOff (P::sosSwitch);
+    sosLevel = 0.9f * unit (P::sosLevel);
+    stereoWidth = 0.99f * unit (P::stereoWidth);
+
+    // A new tape length puts the erase head on the new last sample and silences it.
+    const auto length = std::min ((std::int32_t) ((15.0f * unit (P::tapeLength) + 9.0f) * sampleRate + 1.0f), maxTapeLength);
+
+    if (length != tapeLength)
+    {
+        writePosition = length - 1;
+        tape[(size_t) length - 1] = 0.0f;
+        tapeLength = length;
+    }
 }
 
 void TapeEchoEngine::clear()

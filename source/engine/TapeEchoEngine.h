@@ -20,11 +20,13 @@
 // The tape echo: a loop of tape with erase, write and four read heads, the
 // machine's wear and faults, tone controls, reverb, chorus and widener.
 //
-// Threads: setParameter() may run on any thread, processSample() and
-// setTempo() on the audio thread, getParameterText() and getLevel() on the
-// message thread. Every value a setter writes is an atomic that the audio
-// path loads once per frame; audio-path state is never written by setters.
-// Nothing allocates or locks after construction.
+// Threads: setParameter() may run on any thread, several at once; it only
+// stores the raw value and raises a change flag. processSample() and
+// setTempo() run on the audio thread, which derives everything that depends
+// on the raw values and the tempo at the start of the first frame after a
+// change. getParameterText() and getLevel() may run on any thread; they read
+// only the raw values, the tempo and the level. clear() runs only while no
+// other thread uses the engine. Nothing allocates or locks after construction.
 class TapeEchoEngine
 {
 public:
@@ -59,9 +61,8 @@ private:
     using AtomicFloat = std::atomic<float>;
     using AtomicInt = std::atomic<std::int32_t>;
 
-    void applyParameter (int index, int value);
-    void applyWhileUnchanged (int index);
-    void applyTapeLengthChange() noexcept;
+    void raiseChangeFlag() noexcept;
+    void applySettingsChanges() noexcept;
 
     //==============================================================================
     // Fixed for the engine's life.
@@ -78,7 +79,7 @@ private:
 
     // Audio-thread state.
     float lastEcho = 0.0f;
-    std::int32_t appliedTapeLength;
+    std::int32_t tapeLength;
     std::int32_t writePosition = 0;
     float junctionPosition = 0.0f;
     float headDelay[numHeads] = {};
@@ -106,50 +107,48 @@ private:
     std::vector<float> widthBuffer;
     std::unique_ptr<ReverbUnit> reverb;
 
-    //==============================================================================
-    // Shared between threads: written by the setters, read by the audio path
-    // and the text and level functions.
-    AtomicFloat level { 0.0f };
-    AtomicInt tapeLength { 0 };
-    AtomicFloat tapeSpeed { 0.0f };
-    AtomicFloat junctionAmplitude { 0.0f };
-    AtomicFloat junctionWidth { 0.0f };
-    AtomicFloat tapeQualityThreshold { 0.0f };
-    AtomicFloat tapeQualityGain { 0.0f };
-    AtomicFloat tempo { 120.0f };
-    AtomicFloat lastSyncedTempo { 0.0f };
-    AtomicFloat motorRiseCoefficient { 0.0f };
-    AtomicFloat motorFallCoefficient { 0.0f };
-    AtomicInt rawValues[EngineParameter::count] = {};
-    AtomicFloat headGain[3] = {};
-    AtomicFloat sosLevel { 0.0f };
-    AtomicFloat speedFactor { 0.0f };
-    AtomicFloat intensity { 0.0f };
-    AtomicFloat inputLeft { 0.0f }, inputRight { 0.0f };
-    AtomicFloat dryLevel { 0.0f };
-    AtomicFloat drySwitch { 0.0f };
-    AtomicFloat echoVolume { 0.0f };
-    AtomicFloat reverbVolume { 0.0f };
-    AtomicFloat reverbOn { 0.0f };
-    AtomicFloat bass { 0.0f }, treble { 0.0f };
-    AtomicFloat hissLevel { 0.0f }, humLevel { 0.0f };
-    AtomicFloat humFrequency { 0.0f };
-    AtomicFloat circuitWear { 0.0f };
-    AtomicFloat flutterAmount { 0.0f };
-    AtomicFloat dropoutDepth { 0.0f };
-    AtomicFloat junctionDepth { 0.0f };
-    AtomicFloat eraseResidue { 0.0f };
-    AtomicFloat writeHeadQuality { 0.0f };
-    AtomicFloat headQuality[numHeads] = {};
-    AtomicFloat chorusOn { 0.0f };
-    AtomicFloat chorusDepth { 0.0f };
-    AtomicFloat sosOn { 0.0f };
-    AtomicFloat stereoWidth { 0.0f };
-    AtomicFloat syncedSpeed { 0.0f };
-    AtomicFloat mains { 0.0f };
-    AtomicInt mode { 0 };
-    std::atomic<bool> syncOn { false };
+    // Derived from the raw values and the tempo by applySettingsChanges(), on
+    // the audio thread; so are the azimuth lines' gains and the LFO frequencies.
+    float tapeSpeed = 0.0f;
+    float junctionAmplitude = 0.0f;
+    float junctionWidth = 0.0f;
+    float tapeQualityThreshold = 0.0f;
+    float tapeQualityGain = 0.0f;
+    float motorRiseCoefficient = 0.0f;
+    float motorFallCoefficient = 0.0f;
+    float headGain[3] = {};
+    float sosLevel = 0.0f;
+    float speedFactor = 0.0f;
+    float intensity = 0.0f;
+    float inputLeft = 0.0f, inputRight = 0.0f;
+    float dryLevel = 0.0f;
+    float drySwitch = 0.0f;
+    float echoVolume = 0.0f;
+    float reverbVolume = 0.0f;
+    float reverbOn = 0.0f;
+    float bass = 0.0f, treble = 0.0f;
+    float hissLevel = 0.0f, humLevel = 0.0f;
+    float humFrequency = 0.0f;
+    float circuitWear = 0.0f;
+    float flutterAmount = 0.0f;
+    float dropoutDepth = 0.0f;
+    float junctionDepth = 0.0f;
+    float eraseResidue = 0.0f;
+    float writeHeadQuality = 0.0f;
+    float headQuality[numHeads] = {};
+    float chorusOn = 0.0f;
+    float chorusDepth = 0.0f;
+    float sosOn = 0.0f;
+    float stereoWidth = 0.0f;
+    float syncedSpeed = 0.0f;
+    float mains = 0.0f;
+    bool syncOn = false;
 
-    // Counts completed parameter applications; see applyWhileUnchanged().
-    std::atomic<std::uint32_t> settingsGeneration { 0 };
+    //==============================================================================
+    // Shared between threads.
+    AtomicInt rawValues[EngineParameter::count] = {};
+    AtomicInt headGainMode { 0 }; // the last mode inside the table: modes beyond it keep its head gains
+    AtomicFloat tempo { 120.0f }; // written by setTempo(), read by the text
+    std::atomic<bool> settingsChanged { false };
+    AtomicFloat level { 0.0f };
 };

@@ -6,46 +6,45 @@
 namespace
 {
     constexpr float twoPi = 6.2831855f;
-
-    template <typename T>
-    inline T get (const std::atomic<T>& value) noexcept { return value.load (std::memory_order_relaxed); }
 }
 
 void TapeEchoEngine::processSample (float& left, float& right)
 {
-    applyTapeLengthChange();
+    // The common case costs one relaxed load.
+    if (settingsChanged.load (std::memory_order_relaxed))
+        applySettingsChanges();
 
     const float inL = left;
     const float inR = right;
-    const std::int32_t length = appliedTapeLength;
+    const std::int32_t length = tapeLength;
     const float lengthAsFloat = (float) length;
-    const bool sync = get (syncOn);
+    const bool sync = syncOn;
     // Input.
-    const float gainL = inputLeftSmoother.next (get (inputLeft));
-    const float gainR = inputRightSmoother.next (get (inputRight));
+    const float gainL = inputLeftSmoother.next (inputLeft);
+    const float gainR = inputRightSmoother.next (inputRight);
     const float in = gainL * inL + gainR * inR;
 
     // Splice and dropout.
-    junctionPosition = junctionPosition + get (tapeSpeed);
+    junctionPosition = junctionPosition + tapeSpeed;
 
     if (junctionPosition > lengthAsFloat)
         junctionPosition = 0.0f;
 
-    const bool inSplice = junctionPosition < get (junctionWidth);
+    const bool inSplice = junctionPosition < junctionWidth;
     const auto dropoutIndex = std::min ((std::int32_t) junctionPosition, maxTapeLength - 1);
-    const float dropout = (float) dropoutTable[(size_t) dropoutIndex] * get (dropoutDepth);
-    const float bump = junctionFollower.next (inSplice ? get (junctionAmplitude) : 0.0f);
-    const float spliceDepth = get (junctionDepth);
+    const float dropout = (float) dropoutTable[(size_t) dropoutIndex] * dropoutDepth;
+    const float bump = junctionFollower.next (inSplice ? junctionAmplitude : 0.0f);
+    const float spliceDepth = junctionDepth;
 
     // Mains hum.
-    humPhase = humPhase + get (humFrequency) * inverseRate * twoPi;
+    humPhase = humPhase + humFrequency * inverseRate * twoPi;
 
     if (humPhase >= twoPi)
         humPhase = humPhase - twoPi;
 
     const double humShape = std::tanh (std::sin ((double) (2.0f * humPhase)))
                           + std::tanh ((double) (std::sin (humPhase) * 12.0f));
-    const float hum = (float) humShape * get (humLevel);
+    const float hum = (float) humShape * humLevel;
 
     // Hiss: a chaotic map whose state stays within 19..20.
     const double square = noiseState * noiseState;
@@ -54,23 +53,23 @@ void TapeEchoEngine::processSample (float& left, float& right)
     const float noise = (float) ((fraction - 0.5) * 2.0);
 
     // A dropout only darkens the hiss and hum.
-    float coloured = noiseFilter.process (noise * get (hissLevel) + hum, (0.54f - dropout) * rateRatio, 0.24f);
+    float coloured = noiseFilter.process (noise * hissLevel + hum, (0.54f - dropout) * rateRatio, 0.24f);
 
     if (inSplice)
         coloured = (float) ((double) coloured - std::tanh ((double) (coloured * spliceDepth * 350.0f)));
 
     // Speed.
-    const float flutter = flutterLfo->next() * get (flutterAmount);
+    const float flutter = flutterLfo->next() * flutterAmount;
     float speed;
 
     if (sync)
     {
-        speed = get (syncedSpeed);
+        speed = syncedSpeed;
     }
     else
     {
-        motorTarget = flutter + get (speedFactor);
-        const float g = motorTarget > motorSpeed ? get (motorRiseCoefficient) : get (motorFallCoefficient);
+        motorTarget = flutter + speedFactor;
+        const float g = motorTarget > motorSpeed ? motorRiseCoefficient : motorFallCoefficient;
         motorSpeed = (motorSpeed - motorTarget) * g + motorTarget;
         speed = motorSpeed + bump;
     }
@@ -89,7 +88,7 @@ void TapeEchoEngine::processSample (float& left, float& right)
         writePosition = 0;
 
     float& erased = tape[(size_t) writePosition];
-    erased = eraseLine.processFeedforward (erased) * get (eraseResidue);
+    erased = eraseLine.processFeedforward (erased) * eraseResidue;
 
     std::int32_t writeIndex = writePosition - eraseToWriteGap;
 
@@ -98,14 +97,14 @@ void TapeEchoEngine::processSample (float& left, float& right)
 
     // Write signal.
     const float inputLows = inputLowpass.processFixed (in * 0.5f);
-    const float feedback = intensitySmoother.next (get (intensity));
+    const float feedback = intensitySmoother.next (intensity);
     float t = ((coloured + in) - inputLows) + feedback * lastEcho;
 
     if (inSplice)
         t = (float) ((double) t + std::fabs ((double) (t * 0.2f)) * (double) spliceDepth * 60.0);
 
     // Write head: adds to what the erase head left.
-    t = writeHeadFilter.process (t, get (writeHeadQuality));
+    t = writeHeadFilter.process (t, writeHeadQuality);
     float& written = tape[(size_t) writeIndex];
     written = writeLine.processFeedforward (t) + written;
 
@@ -122,24 +121,24 @@ void TapeEchoEngine::processSample (float& left, float& right)
         const auto i = (std::int32_t) r;
         const float s0 = tape[(size_t) i];
         const float s = (tape[(size_t) i + 1] - s0) * (r - (float) i) + s0;
-        out[k] = headFilters[k].process (s, get (headQuality[k]));
+        out[k] = headFilters[k].process (s, headQuality[k]);
     }
 
     for (int k = 0; k < numHeads; ++k)
         out[k] = headLines[k].processFeedforward (out[k]);
 
     // Mode mix; head 4 (sound on sound) in every mode when switched on.
-    const float echo = (out[3] * get (sosLevel)) * get (sosOn)
-                     + ((out[1] * get (headGain[1]) + out[0] * get (headGain[0])) + out[2] * get (headGain[2]));
+    const float echo = (out[3] * sosLevel) * sosOn
+                     + ((out[1] * headGain[1] + out[0] * headGain[0]) + out[2] * headGain[2]);
 
     // Saturation: an automatic gain control with circuit-wear asymmetry.
     const float magnitude = std::fabs (echo);
     const float envelope = saturationFollower.next (magnitude);
-    const float shaped = (float) ((double) echo + (double) magnitude * (double) get (circuitWear));
+    const float shaped = (float) ((double) echo + (double) magnitude * (double) circuitWear);
     float g = 1.0f / (envelope * 0.7f + 0.001f);
 
-    if (get (tapeQualityThreshold) > g)
-        g = g * get (tapeQualityGain);
+    if (tapeQualityThreshold > g)
+        g = g * tapeQualityGain;
 
     if (g > 1.1f)
         g = 1.1f;
@@ -155,7 +154,7 @@ void TapeEchoEngine::processSample (float& left, float& right)
     lastEcho = tapeLowpass.process (cut, (1.0f - std::min (1.0f, speed) * 0.7f) * rateRatio, 0.25f);
 
     // The mains switch cuts in at once and fades out over about 100 ms.
-    const float mainsTarget = get (mains);
+    const float mainsTarget = mains;
 
     if (mainsTarget >= mainsFade.state)
         mainsFade.state = mainsTarget;
@@ -165,24 +164,24 @@ void TapeEchoEngine::processSample (float& left, float& right)
     const float mainsGain = mainsFade.state;
 
     // Echo level and tone.
-    const float echoLevel = echoVolumeSmoother.next (get (echoVolume));
+    const float echoLevel = echoVolumeSmoother.next (echoVolume);
     const float reverbIn = hum * 0.65f + in;
     const float e = echoLevel * lastEcho * mainsGain;
     const float low = toneCrossover->process (e);
-    const float bassGain = bassSmoother.next (get (bass));
-    const float trebleGain = trebleSmoother.next (get (treble));
+    const float bassGain = bassSmoother.next (bass);
+    const float trebleGain = trebleSmoother.next (treble);
 
     // Reverb and levels.
     const float rev = reverb->process (reverbIn);
-    const float reverbLevel = reverbLevelSmoother.next (get (reverbOn) * get (reverbVolume));
-    const float dry = drySmoother.next (get (drySwitch) * get (dryLevel));
+    const float reverbLevel = reverbLevelSmoother.next (reverbOn * reverbVolume);
+    const float dry = drySmoother.next (drySwitch * dryLevel);
 
     // Chorus.
     const float chorusIn = chorusLowpass.processFixed (in);
-    const float modulation = chorusLfo->next() * get (chorusDepth);
+    const float modulation = chorusLfo->next() * chorusDepth;
     const float chorus = chorusDelay.process (chorusIn, modulation);
 
-    const float wet = chorus * (mainsGain * get (chorusOn))
+    const float wet = chorus * (mainsGain * chorusOn)
                     + ((e - low) * trebleGain + bassGain * low)
                     + (reverbLevel * rev) * mainsGain;
 
@@ -191,7 +190,7 @@ void TapeEchoEngine::processSample (float& left, float& right)
         widthPosition = 0;
 
     widthBuffer[(size_t) widthPosition] = wet;
-    const float width = widthFollower.next (get (stereoWidth));
+    const float width = widthFollower.next (stereoWidth);
 
     left = dry * inL + wet;
 

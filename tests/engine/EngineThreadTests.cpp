@@ -13,10 +13,45 @@
 
 namespace P = EngineParameter;
 
+namespace
+{
+    // Every derived value the racing setters reach, against the raw values.
+    void expectDerivedFromRawValues (TapeEchoEngineProbe& probe, int round)
+    {
+        const float rate = 44100.0f;
+        const float a5 = (float) probe.rawValue (P::repeatRate) / 127.0f;
+        const float a21 = (float) probe.rawValue (P::tapeJunction) / 127.0f;
+        const float a19 = (float) probe.rawValue (P::tapeLength) / 127.0f;
+        const float a33 = (float) probe.rawValue (P::chorusIntensity) / 127.0f;
+        const float speedFactor = 1.0f - 0.6386037f * a5;
+        const float tapeSpeed = 1.77f * a5 + 1.0f;
+
+        EXPECT_EQ (probe.speedFactor(), speedFactor) << round;
+        EXPECT_EQ (probe.tapeSpeed(), tapeSpeed) << round;
+        EXPECT_EQ (probe.junctionDepth(), 0.01f * a21) << round;
+        EXPECT_EQ (probe.junctionWidth(), rate * 0.2f * speedFactor) << round;
+        EXPECT_EQ (probe.junctionAmplitude(), 0.01f * a21 * tapeSpeed * 0.7f) << round;
+        EXPECT_EQ (probe.tapeLength(), (std::int32_t) ((15.0f * a19 + 9.0f) * rate + 1.0f)) << round;
+        EXPECT_LT (probe.writePosition(), probe.tapeLength()) << round;
+        EXPECT_EQ (probe.chorusIncrement(), (std::int32_t) (std::int64_t) ((3.2f * a33 + 0.35f) * 256.0f / rate * 16777216.0f)) << round;
+
+        const int mode = probe.rawValue (P::modeSelect);
+
+        for (int head = 0; head < 3; ++head)
+            EXPECT_EQ (probe.headGain (head), modeHeadGains[mode][head]) << round;
+
+        EXPECT_EQ (probe.syncOn(), probe.rawValue (P::syncSwitch) > 0) << round;
+
+        const auto& division = tempoDivisions[(int) (15.0f * a5)];
+        EXPECT_EQ (probe.syncedSpeed(), 240.0f / (division.divisionsPerBar * probe.tempo()) * 2.053388f) << round;
+    }
+}
+
 // The audio thread processes and follows the tempo (and applies MIDI-driven
 // changes) while two other threads change parameters and the message thread
-// reads texts and the level. Afterwards every derived value must match the
-// parameter values that were stored last, however the setters interleaved.
+// reads texts and the level. The setters stop while the audio thread is still
+// running, so their last values may arrive while it derives; after the next
+// frame every derived value must match the values stored last.
 // Built with ZK417_SANITIZER=thread this also checks for data races.
 TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
 {
@@ -24,11 +59,11 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
     TapeEchoEngineProbe probe (engine);
     std::atomic<bool> stop { false };
 
-    auto setter = [&engine, &stop] (unsigned int salt)
+    auto setter = [&engine] (unsigned int salt, std::atomic<int>& running)
     {
         unsigned int state = salt;
 
-        while (! stop.load())
+        for (int call = 0; call < 20000; ++call)
         {
             state = state * 1103515245u + 12345u;
             const int value = (int) ((state >> 16) % 128u);
@@ -43,9 +78,9 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
                 default: engine.setParameter (P::chorusIntensity, value); break;
             }
         }
-    };
 
-    std::thread host (setter, 1u), editor (setter, 2u);
+        --running;
+    };
 
     std::thread message ([&engine, &stop]
     {
@@ -63,53 +98,41 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
         EXPECT_TRUE (sink == sink);
     });
 
-    // Checked after the joins: a failed assertion here would leave the threads running.
     bool outputFinite = true;
+    int block = 0;
 
-    for (int block = 0; block < 400; ++block)
+    for (int round = 0; round < 20; ++round)
     {
-        engine.setTempo (60.0f + (float) (block % 7) * 20.0f);
-        engine.setParameter (P::repeatRate, block % 128);
+        std::atomic<int> running { 2 };
+        std::thread host (setter, 1u + 2u * (unsigned int) round, std::ref (running));
+        std::thread editor (setter, 2u + 2u * (unsigned int) round, std::ref (running));
 
-        for (int n = 0; n < 256; ++n)
+        while (running.load() > 0)
         {
-            float left = (float) (n % 64) / 64.0f - 0.5f, right = -left;
-            engine.processSample (left, right);
-            outputFinite = outputFinite && std::isfinite (left) && std::isfinite (right);
+            engine.setTempo (60.0f + (float) (block % 7) * 20.0f);
+            engine.setParameter (P::repeatRate, block % 128);
+            ++block;
+
+            for (int n = 0; n < 16; ++n)
+            {
+                float left = (float) (n % 64) / 64.0f - 0.5f, right = -left;
+                engine.processSample (left, right);
+                outputFinite = outputFinite && std::isfinite (left) && std::isfinite (right);
+            }
         }
+
+        host.join();
+        editor.join();
+
+        // The last changes take effect at the next frame.
+        float left = 0.0f, right = 0.0f;
+        engine.processSample (left, right);
+        EXPECT_FALSE (probe.changePending());
+        expectDerivedFromRawValues (probe, round);
     }
 
     stop = true;
-    host.join();
-    editor.join();
     message.join();
 
     EXPECT_TRUE (outputFinite);
-
-    const float rate = 44100.0f;
-    const float a5 = (float) probe.rawValue (P::repeatRate) / 127.0f;
-    const float a21 = (float) probe.rawValue (P::tapeJunction) / 127.0f;
-    const float speedFactor = 1.0f - 0.6386037f * a5;
-    const float tapeSpeed = 1.77f * a5 + 1.0f;
-
-    EXPECT_EQ (probe.speedFactor(), speedFactor);
-    EXPECT_EQ (probe.tapeSpeed(), tapeSpeed);
-    EXPECT_EQ (probe.junctionDepth(), 0.01f * a21);
-    EXPECT_EQ (probe.junctionWidth(), rate * 0.2f * speedFactor);
-    EXPECT_EQ (probe.junctionAmplitude(), 0.01f * a21 * tapeSpeed * 0.7f);
-
-    const int mode = probe.rawValue (P::modeSelect);
-    EXPECT_EQ (probe.mode(), mode);
-
-    for (int head = 0; head < 3; ++head)
-        EXPECT_EQ (probe.headGain (head), modeHeadGains[mode][head]);
-
-    // setTempo() skips a tempo equal to the noted one, so a stale note would
-    // keep the speed from following a later tempo change.
-    if (probe.syncOn())
-    {
-        const auto& division = tempoDivisions[(int) (15.0f * a5)];
-        EXPECT_EQ (probe.syncedSpeed(), 240.0f / (division.divisionsPerBar * probe.tempo()) * 2.053388f);
-        EXPECT_EQ (probe.lastSyncedTempo(), probe.tempo());
-    }
 }

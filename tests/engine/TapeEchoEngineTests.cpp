@@ -2,6 +2,7 @@
 #include "ParameterTable.h"
 
 #include "EngineParameters.h"
+#include "ModeTable.h"
 #include "TapeEchoDsp.h"
 
 #include <gtest/gtest.h>
@@ -56,26 +57,36 @@ TEST (TapeEchoEngine, ModeSelectsHeadGainsAndReverb)
     for (const auto& c : cases)
     {
         engine->setParameter (P::modeSelect, c.mode);
-        EXPECT_EQ (probe.mode(), c.mode);
+        probe.applySettingsChanges();
         EXPECT_EQ (probe.reverbOn(), c.reverb) << "mode " << c.mode;
 
         for (int head = 0; head < 3; ++head)
             EXPECT_EQ (probe.headGain (head), c.gains[head]) << "mode " << c.mode << " head " << head;
     }
 
-    // Above 11 the reverb is on and the gains stay as they were.
+    // Above 11 the reverb is on and the gains stay those of the last mode
+    // inside the table, also when that mode never reached a frame.
+    engine->setParameter (P::modeSelect, 2);
+    probe.applySettingsChanges();
     engine->setParameter (P::modeSelect, 7);
     engine->setParameter (P::modeSelect, 12);
-    EXPECT_EQ (probe.reverbOn(), 1.0f);
-    EXPECT_EQ (probe.headGain (0), 0.5f);
-    EXPECT_EQ (probe.headGain (1), 0.5f);
+
+    for (int step = 0; step < 2; ++step)
+    {
+        probe.applySettingsChanges();
+        EXPECT_EQ (probe.reverbOn(), 1.0f);
+        EXPECT_EQ (probe.headGain (0), 0.5f);
+        EXPECT_EQ (probe.headGain (1), 0.5f);
+        EXPECT_EQ (probe.headGain (2), 0.0f);
+        engine->setParameter (P::modeSelect, 127);
+    }
 }
 
 TEST (TapeEchoEngine, ValuesOutsideRangeAndUnknownIndicesChangeNothing)
 {
     auto engine = makeEngine();
+    auto untouched = makeEngine();
     TapeEchoEngineProbe probe (*engine);
-    const auto before = probe.settings();
 
     for (int index = -1; index <= P::count; ++index)
         for (int value : { 128, -1, 1000, std::numeric_limits<int>::min() })
@@ -85,7 +96,20 @@ TEST (TapeEchoEngine, ValuesOutsideRangeAndUnknownIndicesChangeNothing)
     engine->setParameter (P::count, 5);
     engine->setParameter (std::numeric_limits<int>::max(), 5);
 
-    EXPECT_EQ (probe.settings(), before);
+    EXPECT_FALSE (probe.changePending());
+
+    for (int index = 0; index < P::count; ++index)
+        EXPECT_EQ (probe.rawValue (index), parameterDescriptors[index].defaultValue) << index;
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        float l = std::sin ((float) n * 0.02f), r = -l;
+        float ul = l, ur = r;
+        engine->processSample (l, r);
+        untouched->processSample (ul, ur);
+        ASSERT_EQ (l, ul) << n;
+        ASSERT_EQ (r, ur) << n;
+    }
 }
 
 TEST (TapeEchoEngine, DefaultsAreAppliedAtConstruction)
@@ -96,10 +120,12 @@ TEST (TapeEchoEngine, DefaultsAreAppliedAtConstruction)
     for (int index = 0; index < P::count; ++index)
         EXPECT_EQ (probe.rawValue (index), parameterDescriptors[index].defaultValue) << index;
 
-    EXPECT_EQ (probe.mode(), 6);
+    // Derived already, so the first frame has nothing to do.
+    EXPECT_FALSE (probe.changePending());
+    EXPECT_EQ (probe.headGain (2), 1.0f); // mode 6: head 3 and reverb
+    EXPECT_EQ (probe.reverbOn(), 1.0f);
     EXPECT_FALSE (probe.syncOn());
     EXPECT_EQ (probe.tempo(), 120.0f);
-    EXPECT_EQ (probe.lastSyncedTempo(), 0.0f);
 }
 
 //==============================================================================
@@ -119,6 +145,7 @@ TEST (TapeEchoEngine, TapeLengthFigures)
         EXPECT_EQ (probe.maxTapeLength(), (std::int32_t) (c.rate * 24.0f));
 
         engine->setParameter (P::tapeLength, c.value);
+        probe.applySettingsChanges();
         EXPECT_EQ (probe.tapeLength(), c.expected) << c.rate << " " << c.value;
     }
 }
@@ -136,16 +163,23 @@ TEST (TapeEchoEngine, NewTapeLengthMovesWritePositionAndSilencesThatSample)
     run (*engine, 1000, 0.5f, 0.5f);
     const auto position = probe.writePosition();
 
-    // The same value again changes nothing.
+    // The same value again changes nothing, nor does a change that is undone
+    // before the next frame.
     engine->setParameter (P::tapeLength, 64);
     run (*engine, 1);
     EXPECT_EQ (probe.writePosition(), position + 1);
 
     engine->setParameter (P::tapeLength, 0);
-    const auto newLength = probe.tapeLength();
+    engine->setParameter (P::tapeLength, 64);
+    run (*engine, 1);
+    EXPECT_EQ (probe.writePosition(), position + 2);
+
+    const std::int32_t newLength = 396901; // value 0
+    engine->setParameter (P::tapeLength, 0);
     probe.tape()[(size_t) newLength - 1] = 0.75f;
 
-    probe.applyTapeLengthChange();
+    probe.applySettingsChanges();
+    EXPECT_EQ (probe.tapeLength(), newLength);
     EXPECT_EQ (probe.writePosition(), newLength - 1);
     EXPECT_EQ (probe.tape()[(size_t) newLength - 1], 0.0f);
 
@@ -165,6 +199,7 @@ TEST (TapeEchoEngine, RepeatRateSpeedFigures)
     for (const auto& c : { Case { 127, 0.3613963f, 2.77f }, Case { 0, 1.0f, 1.0f } })
     {
         engine->setParameter (P::repeatRate, c.value);
+        probe.applySettingsChanges();
         EXPECT_NEAR (probe.speedFactor(), c.speedFactor, 1.0e-7f);
         EXPECT_NEAR (probe.tapeSpeed(), c.tapeSpeed, 1.0e-6f);
         EXPECT_NEAR (probe.junctionWidth(), 44100.0f * 0.2f * c.speedFactor, 0.01f);
@@ -181,17 +216,17 @@ TEST (TapeEchoEngine, SyncedSpeedAt120Bpm)
 
     engine->setTempo (120.0f);
     engine->setParameter (P::repeatRate, 64);
+    probe.applySettingsChanges();
     EXPECT_NEAR (probe.syncedSpeed(), 240.0f / (5.333f * 120.0f) * 2.053388f, 1.0e-6f);
     EXPECT_NEAR (probe.syncedSpeed(), 0.7701f, 1.0e-4f);
 }
 
-TEST (TapeEchoEngine, TempoIsLimitedAndOnlyResyncsWithSyncOn)
+TEST (TapeEchoEngine, TempoIsLimitedAndSyncedSpeedFollowsIt)
 {
     struct Case { float bpm, stored; };
 
     auto engine = makeEngine();
     TapeEchoEngineProbe probe (*engine);
-    const float speedAt120 = probe.syncedSpeed();
 
     for (const auto& c : { Case { 10.0f, 20.0f }, Case { 500.0f, 300.0f }, Case { 90.0f, 90.0f },
                            Case { std::numeric_limits<float>::quiet_NaN(), 20.0f },
@@ -199,20 +234,76 @@ TEST (TapeEchoEngine, TempoIsLimitedAndOnlyResyncsWithSyncOn)
     {
         engine->setTempo (c.bpm);
         EXPECT_EQ (probe.tempo(), c.stored) << c.bpm;
-        EXPECT_EQ (probe.syncedSpeed(), speedAt120);
-        EXPECT_EQ (probe.lastSyncedTempo(), 0.0f);
     }
 
     // Switching sync on follows the tempo set while it was off.
     engine->setTempo (90.0f);
     engine->setParameter (P::syncSwitch, 1);
-    const float speedAt90 = 240.0f / (5.333f * 90.0f) * 2.053388f;
-    EXPECT_NEAR (probe.syncedSpeed(), speedAt90, 1.0e-6f);
-    EXPECT_EQ (probe.lastSyncedTempo(), 90.0f);
+    run (*engine, 1);
+    EXPECT_NEAR (probe.syncedSpeed(), 240.0f / (5.333f * 90.0f) * 2.053388f, 1.0e-6f);
 
     engine->setTempo (500.0f);
-    EXPECT_EQ (probe.lastSyncedTempo(), 300.0f);
+    EXPECT_TRUE (probe.changePending());
+    run (*engine, 1);
     EXPECT_NEAR (probe.syncedSpeed(), 240.0f / (5.333f * 300.0f) * 2.053388f, 1.0e-6f);
+
+    // The tempo it already has is no change.
+    engine->setTempo (300.0f);
+    EXPECT_FALSE (probe.changePending());
+}
+
+// Setters only store their values and the next frame derives from them. That
+// must sound exactly as if every call had taken effect at once, in any order
+// of calls between two frames: rows read each other's values, modes beyond
+// the table keep older head gains, the synced speed follows the tempo.
+TEST (TapeEchoEngine, CallsBetweenFramesSoundAsIfEachTookEffectAtOnce)
+{
+    auto engine = makeEngine();
+    auto reference = makeEngine();
+    TapeEchoEngineProbe referenceProbe (*reference);
+
+    unsigned int state = 417;
+    const auto next = [&state] (int range)
+    {
+        state = state * 1103515245u + 12345u;
+        return (int) ((state >> 16) % (unsigned int) range);
+    };
+
+    // The rows that depend on one another come up more often.
+    constexpr int linked[] = { P::modeSelect, P::repeatRate, P::syncSwitch, P::tapeJunction };
+
+    for (int round = 0; round < 500; ++round)
+    {
+        for (int call = next (6); call > 0; --call)
+        {
+            const int index = next (2) == 0 ? linked[next (4)] : next (P::count);
+
+            if (next (6) == 0)
+            {
+                const float bpm = 60.0f + 30.0f * (float) next (8);
+                engine->setTempo (bpm);
+                reference->setTempo (bpm);
+            }
+            else if (index != P::tapeLength) // moves the write position at a frame only; tested above
+            {
+                const int value = index == P::modeSelect && next (2) == 0 ? next (numModes) : next (128);
+                engine->setParameter (index, value);
+                reference->setParameter (index, value);
+            }
+
+            referenceProbe.applySettingsChanges();
+        }
+
+        for (int n = 0; n < 32; ++n)
+        {
+            float l = 0.5f * std::sin ((float) (round * 32 + n) * 0.05f), r = 0.25f - l;
+            float referenceLeft = l, referenceRight = r;
+            engine->processSample (l, r);
+            reference->processSample (referenceLeft, referenceRight);
+            ASSERT_EQ (l, referenceLeft) << "round " << round << " frame " << n;
+            ASSERT_EQ (r, referenceRight) << "round " << round << " frame " << n;
+        }
+    }
 }
 
 //==============================================================================
@@ -423,9 +514,8 @@ TEST (TapeEchoEngine, SyncLimitsHeadDelaysToTapeLength)
     engine->setParameter (P::repeatRate, 0);           // "1 Bar"
     engine->setParameter (P::syncSwitch, 1);
     engine->setTempo (20.0f);
-
-    EXPECT_NEAR (probe.syncedSpeed(), 24.64f, 0.01f);
     run (*engine, 1);
+    EXPECT_NEAR (probe.syncedSpeed(), 24.64f, 0.01f);
 
     const float length = (float) probe.tapeLength();
     const float gap = (float) probe.eraseToWriteGap();
@@ -580,7 +670,7 @@ TEST (TapeEchoDsp, ForwardsToItsEngine)
     char text[40] = {};
     dsp.getParameterText (P::modeSelect, 1.0f, text);
     EXPECT_STREQ (text, "Reverb Only");
-    EXPECT_EQ (TapeEchoEngineProbe (dsp.getEngine()).mode(), 11);
+    EXPECT_EQ (TapeEchoEngineProbe (dsp.getEngine()).rawValue (P::modeSelect), 11);
 
     dsp.setParameter (P::syncSwitch, 1);
     dsp.setTempo (140.0f);
