@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -47,12 +46,11 @@ public:
         if (++position == wrapLength)
             position = 0;
 
-        return buffer[(size_t) position] * gain.load (std::memory_order_relaxed) + x;
+        return buffer[(size_t) position] * gain + x;
     }
 
-    // Set by parameter changes on any thread while the audio thread reads it.
-    void setGain (float newGain) noexcept { gain.store (newGain, std::memory_order_relaxed); }
-    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+    void setGain (float newGain) noexcept { gain = newGain; }
+    float getGain() const noexcept { return gain; }
 
     std::vector<float> buffer;
     std::int32_t length = 0;
@@ -61,5 +59,5 @@ public:
     float feedback = 0.0f;
 
 private:
-    std::atomic<float> gain { 1.0f };
+    float gain = 1.0f;
 };

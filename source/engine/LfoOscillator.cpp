@@ -14,7 +14,7 @@ LfoOscillator::LfoOscillator (float rate, RandomGenerator& randomSource)
 void LfoOscillator::setFrequency (float hz) noexcept
 {
     const float increment = hz * 256.0f / sampleRate * 16777216.0f;
-    phaseIncrement.store ((std::int32_t) (std::int64_t) increment, std::memory_order_relaxed);
+    phaseIncrement = (std::int32_t) (std::int64_t) increment;
 }
 
 void LfoOscillator::initTables() noexcept

@@ -2,7 +2,6 @@
 
 #include "RandomGenerator.h"
 
-#include <atomic>
 #include <cstdint>
 
 // Table-driven low-frequency oscillator with an 8.24 fixed-point phase, plus a
@@ -16,7 +15,6 @@ public:
     // The generator is the owning engine's; it must outlive the oscillator.
     LfoOscillator (float rate, RandomGenerator& random);
 
-    // May be called from any thread while the audio thread runs next().
     void setFrequency (float hz) noexcept;
 
     void selectWaveform (std::int32_t newWaveform, const float* newTable) noexcept
@@ -28,7 +26,7 @@ public:
     // One value in -0.5..0.5.
     float next() noexcept
     {
-        const auto increment = (std::uint32_t) phaseIncrement.load (std::memory_order_relaxed);
+        const auto increment = (std::uint32_t) phaseIncrement;
         const std::uint32_t p = phase;
         phase = p + increment;
 
@@ -47,7 +45,7 @@ public:
         return heldValue;
     }
 
-    std::int32_t getPhaseIncrement() const noexcept { return phaseIncrement.load (std::memory_order_relaxed); }
+    std::int32_t getPhaseIncrement() const noexcept { return phaseIncrement; }
 
     float sampleRate;
     float fractionScale = 5.9604645e-8f;
@@ -66,6 +64,6 @@ public:
 private:
     void initTables() noexcept;
 
-    std::atomic<std::int32_t> phaseIncrement { 0 };
+    std::int32_t phaseIncrement = 0;
     RandomGenerator& random;
 };
