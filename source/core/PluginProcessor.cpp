@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -160,7 +161,13 @@ void Zk417_ex9AudioProcessor::deleteEngine()
     section.keepBusy();
 }
 
-double Zk417_ex9AudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// With intensity high enough the repeats never die out (self-oscillation),
+// so no finite tail is safe to cut; VST3 hosts read this as an infinite tail.
+double Zk417_ex9AudioProcessor::getTailLengthSeconds() const
+{
+    return std::numeric_limits<double>::infinity();
+}
+
 bool Zk417_ex9AudioProcessor::acceptsMidi() const           { return true; }
 bool Zk417_ex9AudioProcessor::producesMidi() const          { return true; }
 bool Zk417_ex9AudioProcessor::isMidiEffect() const          { return false; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -101,4 +102,13 @@ TEST (HostedPlugin, MappedControllerMovesItsParameterAndEchoesOut)
     // it also shows that the parameter moved (JUCE's VST3 host keeps its own
     // copy of the values and does not follow changes the plug-in makes itself).
     EXPECT_TRUE (echoed) << "the controller's echo leaves with the output MIDI";
+}
+
+// Hosts that suspend silent plug-ins or end a render with the input must
+// not cut off the repeats.
+TEST (HostedPlugin, TheTailIsInfinite)
+{
+    auto plugin = HostedPlugin::create (44100.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
 }
