@@ -203,7 +203,7 @@ void Zk417_ex9AudioProcessor::sendParameterToEngine (int index, int value)
     const int channel = entry.channel.load (std::memory_order_relaxed);
     const int nibble = channel >= 1 ? juce::jmin (channel - 1, 15) : 0;
 
-    midiOutQueue.push ((uint8_t) (0xB0 | nibble), (uint8_t) (cc & 0x7F), (uint8_t) (value & 0x7F));
+    midiOutQueue.push (index, nibble, cc, value);
 }
 
 int Zk417_ex9AudioProcessor::findParameterIndex (const juce::String& id)

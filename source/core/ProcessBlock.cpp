@@ -21,6 +21,8 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     midiMessages.clear();
 
+    // At most one echo per parameter: JUCE's addEvent looks for its place from
+    // the buffer's start, so the count must stay small.
     midiOutQueue.drain ([&midiMessages] (const uint8_t (&bytes)[3])
     {
         midiMessages.addEvent (bytes, 3, 0);
