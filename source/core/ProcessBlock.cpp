@@ -1,3 +1,4 @@
+#include "InputStage.h"
 #include "OutputStage.h"
 #include "PluginProcessor.h"
 
@@ -45,6 +46,11 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
         else
         {
+            silenceNonFiniteSamples (left, numFrames);
+
+            if (right != nullptr)
+                silenceNonFiniteSamples (right, numFrames);
+
             const float gain = outputGain.load (std::memory_order_relaxed);
 
             resampler.process (left, right, numFrames, [&dsp, gain] (float& l, float& r)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -178,6 +179,64 @@ TEST (AudioCallback, ThousandsOfMovesBetweenBlocksLeaveAsTheFinalValues)
 
     const std::vector<std::pair<int, int>> expected { { 37, 9998 % 128 }, { 35, 9999 % 128 }, { 36, 77 } };
     EXPECT_EQ (out, expected);
+}
+
+TEST (AudioCallback, NonFiniteInputIsTakenAsSilence)
+{
+    constexpr int blockSize = 512, blocks = 24;
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        // The same engine twice: one hears the faults, the other silence in their place.
+        Zk417_ex9AudioProcessor faulty, clean;
+
+        for (auto* processor : { &faulty, &clean })
+        {
+            processor->prepareToPlay (rate, blockSize);
+            processor->useFixedEngineSeed (5);
+            setParameter (*processor, "intensity", 110);
+        }
+
+        juce::AudioBuffer<float> faultyBuffer (2, blockSize), cleanBuffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int different = 0, notFinite = 0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto sample = 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel);
+                    faultyBuffer.setSample (channel, i, sample);
+                    cleanBuffer.setSample (channel, i, sample);
+                }
+
+            if (block == 2 || block == 9)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    faultyBuffer.setSample (k % 2, 100 + 37 * k, poison[k]);
+                    cleanBuffer.setSample (k % 2, 100 + 37 * k, 0.0f);
+                }
+            }
+
+            faulty.processBlock (faultyBuffer, midi);
+            clean.processBlock (cleanBuffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float sample = faultyBuffer.getSample (channel, i);
+                    different += sample != cleanBuffer.getSample (channel, i) ? 1 : 0;
+                    notFinite += std::isfinite (sample) ? 0 : 1;
+                }
+        }
+
+        EXPECT_EQ (notFinite, 0) << rate;
+        EXPECT_EQ (different, 0) << rate;
+    }
 }
 
 TEST (AudioCallback, HostTempoIsSentWhenItChangesAndZeroMeansOneHundredTwenty)
