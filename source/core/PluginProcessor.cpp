@@ -93,7 +93,7 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
         if (factor != resampler.getFactor())
         {
             EngineSlot::Exclusive section (engine);
-            resampler.prepare (factor);
+            prepareResampling (factor);
         }
         else
         {
@@ -121,6 +121,7 @@ void Zk417_ex9AudioProcessor::releaseResources()
         section.dsp()->clear();
 
     resampler.reset();
+    bypassDelay.reset();
 }
 
 // Replaces the engine with a new one for the given base rate. The new engine
@@ -135,9 +136,17 @@ void Zk417_ex9AudioProcessor::buildEngine (float baseRate, int resamplingFactor)
         EngineSlot::Exclusive section (engine);
         previous = std::move (section.dsp());
         section.dsp() = std::move (fresh);
-        resampler.prepare (resamplingFactor);
+        prepareResampling (resamplingFactor);
         lastHostBpm = 0.0; // the next block passes the host tempo to the new engine
     }
+}
+
+// Only inside the engine's exclusive sections: the audio thread uses both
+// while it holds the engine.
+void Zk417_ex9AudioProcessor::prepareResampling (int factor)
+{
+    resampler.prepare (factor);
+    bypassDelay.prepare (resampler.getLatencyFrames());
 }
 
 void Zk417_ex9AudioProcessor::useFixedEngineSeed (std::uint64_t seed)
