@@ -107,6 +107,10 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
         sendAllParametersToEngine();
     }
 
+    // Parameter changes that met a busy engine (here or in an earlier release)
+    // were dropped on the way.
+    resendParametersTheEngineMissed();
+
     setLatencySamples (resampler.getLatencyFrames());
 }
 
@@ -161,6 +165,24 @@ void Zk417_ex9AudioProcessor::sendAllParametersToEngine()
 {
     for (int i = 0; i < numParameters; ++i)
         sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
+}
+
+// Sends each parameter whose value the engine does not hold; the others
+// are left alone, so nothing is echoed twice.
+void Zk417_ex9AudioProcessor::resendParametersTheEngineMissed()
+{
+    auto dsp = engine.use();
+
+    if (! dsp)
+        return;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const int value = parameters[(size_t) i]->getIntegerValue();
+
+        if (dsp->getParameter (i) != value)
+            sendParameterToEngine (i, value);
+    }
 }
 
 void Zk417_ex9AudioProcessor::deleteEngine()

@@ -184,6 +184,7 @@ private:
     void buildEngine (float baseRate, int resamplingFactor);
     void prepareResampling (int factor);
     void sendAllParametersToEngine();
+    void resendParametersTheEngineMissed();
 
     // Audio thread: hands the block's incoming MIDI to handleMidiInput and
     // replaces it with the pending controller echoes.

@@ -105,6 +105,11 @@ void TapeEchoEngine::setParameter (int index, int value)
     applyWhileUnchanged (index);
 }
 
+int TapeEchoEngine::getParameter (int index) const noexcept
+{
+    return index >= 0 && index < EngineParameter::count ? rawValues[index].load() : -1;
+}
+
 // Setters may run on several threads at once, and some rows read values that
 // other rows write (the splice uses the repeat rate, the synced speed the
 // tempo). An application only counts when no other one completed while it
