@@ -199,7 +199,7 @@ private:
     BandLimitedResampler resampler;
 
     // The dry input delayed by the resampler's latency, for bypassed blocks.
-    // Kept like the resampler.
+    // Prepared, reset and used under the same rules as the resampler.
     BypassDelay bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
