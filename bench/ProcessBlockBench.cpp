@@ -43,6 +43,47 @@ namespace
         reportRate (state, sampleRate, blockSize);
     }
 
+    // The most echoes one block sends: every parameter moved since the last
+    // block. Queued from the parameter path and put into the block's MIDI.
+    void everyEcho (benchmark::State& state)
+    {
+        MidiOutQueue queue;
+        juce::MidiBuffer midi;
+        midi.ensureSize (2048);
+        int round = 0;
+
+        for (auto _ : state)
+        {
+            for (int i = 0; i < numParameters; ++i)
+                queue.push (i, 0, i, round % 128);
+
+            midi.clear();
+            queue.drain ([&midi] (const uint8_t (&bytes)[3]) { midi.addEvent (bytes, 3, 0); });
+            benchmark::DoNotOptimize (midi);
+            ++round;
+        }
+    }
+
+    // The host's bypass: the delayed dry input, the resampler kept in step.
+    void processBlockBypassed (benchmark::State& state, double sampleRate)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            fill (buffer, block++);
+            processor.processBlockBypassed (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportRate (state, sampleRate, blockSize);
+    }
+
     // The engine alone on the same input, for the callback's overhead.
     void engineOnly (benchmark::State& state, double sampleRate)
     {
@@ -69,6 +110,9 @@ namespace
 BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (everyEcho)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockBypassed, bypassed_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockBypassed, bypassed_96000, 96000.0)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

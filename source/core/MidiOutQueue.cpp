@@ -1,81 +1,49 @@
 #include "MidiOutQueue.h"
 
-#include <cassert>
-
-// A bounded multi-producer queue after Dmitry Vyukov's design: each cell
-// carries a sequence number that tells producers and the consumer whose turn it is.
-
-MidiOutQueue::MidiOutQueue (int capacity)
-    : mask ((uint32_t) capacity - 1),
-      cells (new Cell[(size_t) capacity])
+void MidiOutQueue::push (int parameterIndex, int channel, int controller, int value) noexcept
 {
-    assert (capacity >= 2 && (capacity & (capacity - 1)) == 0);
+    if (parameterIndex < 0 || parameterIndex >= numParameters)
+        return;
 
-    for (uint32_t i = 0; i <= mask; ++i)
-        cells[i].sequence.store (i, std::memory_order_relaxed);
+    const auto sequence = nextSequence.fetch_add (1) & sequenceMask;
+    const auto message = ((uint64_t) (channel & 0x0F) << 14) | ((uint64_t) (controller & 0x7F) << 7) | (uint64_t) (value & 0x7F);
+    const auto wanted = (sequence << sequenceShift) | pendingBit | message;
+
+    auto& slot = slots[(size_t) parameterIndex];
+    auto current = slot.load();
+
+    // Retried only when another thread changed the slot in between: a newer
+    // push (which then wins) or the drain taking the slot's echo.
+    while (! isLater (current >> sequenceShift, sequence))
+        if (slot.compare_exchange_weak (current, wanted))
+            return;
 }
 
-MidiOutQueue::~MidiOutQueue() = default;
-
-bool MidiOutQueue::push (uint8_t status, uint8_t data1, uint8_t data2) noexcept
+int MidiOutQueue::takePending (Pending (&pending)[numParameters]) noexcept
 {
-    auto position = enqueuePosition.load (std::memory_order_relaxed);
+    int count = 0;
 
-    for (;;)
+    for (auto& slot : slots)
     {
-        auto& cell = cells[position & mask];
-        const auto sequence = cell.sequence.load (std::memory_order_acquire);
-        const auto difference = (int32_t) (sequence - position);
+        // Clearing the flag keeps the sequence, and a push landing just after
+        // simply waits for the next block.
+        const auto taken = slot.fetch_and (~pendingBit);
 
-        if (difference == 0)
+        if ((taken & pendingBit) == 0)
+            continue;
+
+        // Insertion by change order; at most one entry per parameter.
+        const Pending entry { taken >> sequenceShift, (uint32_t) (taken & messageMask) };
+        int position = count++;
+
+        while (position > 0 && isLater (pending[position - 1].sequence, entry.sequence))
         {
-            if (enqueuePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
-            {
-                cell.message = (uint32_t) status | ((uint32_t) data1 << 8) | ((uint32_t) data2 << 16);
-                cell.sequence.store (position + 1, std::memory_order_release);
-                return true;
-            }
+            pending[position] = pending[position - 1];
+            --position;
         }
-        else if (difference < 0)
-        {
-            return false; // full
-        }
-        else
-        {
-            position = enqueuePosition.load (std::memory_order_relaxed);
-        }
+
+        pending[position] = entry;
     }
-}
 
-bool MidiOutQueue::pop (uint8_t (&bytes)[3]) noexcept
-{
-    auto position = dequeuePosition.load (std::memory_order_relaxed);
-
-    for (;;)
-    {
-        auto& cell = cells[position & mask];
-        const auto sequence = cell.sequence.load (std::memory_order_acquire);
-        const auto difference = (int32_t) (sequence - (position + 1));
-
-        if (difference == 0)
-        {
-            if (dequeuePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
-            {
-                const auto message = cell.message;
-                cell.sequence.store (position + mask + 1, std::memory_order_release);
-                bytes[0] = (uint8_t) (message & 0xff);
-                bytes[1] = (uint8_t) ((message >> 8) & 0xff);
-                bytes[2] = (uint8_t) ((message >> 16) & 0xff);
-                return true;
-            }
-        }
-        else if (difference < 0)
-        {
-            return false; // empty
-        }
-        else
-        {
-            position = dequeuePosition.load (std::memory_order_relaxed);
-        }
-    }
+    return count;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -92,7 +93,7 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
         if (factor != resampler.getFactor())
         {
             EngineSlot::Exclusive section (engine);
-            resampler.prepare (factor);
+            prepareResampling (factor);
         }
         else
         {
@@ -105,6 +106,10 @@ void Zk417_ex9AudioProcessor::prepareToPlay (double sampleRate, int)
         buildEngine (base, factor);
         sendAllParametersToEngine();
     }
+
+    // Parameter changes that met a busy engine (here or in an earlier release)
+    // were dropped on the way.
+    resendParametersTheEngineMissed();
 
     setLatencySamples (resampler.getLatencyFrames());
 }
@@ -120,6 +125,7 @@ void Zk417_ex9AudioProcessor::releaseResources()
         section.dsp()->clear();
 
     resampler.reset();
+    bypassDelay.reset();
 }
 
 // Replaces the engine with a new one for the given base rate. The new engine
@@ -134,9 +140,17 @@ void Zk417_ex9AudioProcessor::buildEngine (float baseRate, int resamplingFactor)
         EngineSlot::Exclusive section (engine);
         previous = std::move (section.dsp());
         section.dsp() = std::move (fresh);
-        resampler.prepare (resamplingFactor);
+        prepareResampling (resamplingFactor);
         lastHostBpm = 0.0; // the next block passes the host tempo to the new engine
     }
+}
+
+// Only inside the engine's exclusive sections: the audio thread uses both
+// while it holds the engine.
+void Zk417_ex9AudioProcessor::prepareResampling (int factor)
+{
+    resampler.prepare (factor);
+    bypassDelay.prepare (resampler.getLatencyFrames());
 }
 
 void Zk417_ex9AudioProcessor::useFixedEngineSeed (std::uint64_t seed)
@@ -153,6 +167,24 @@ void Zk417_ex9AudioProcessor::sendAllParametersToEngine()
         sendParameterToEngine (i, parameters[(size_t) i]->getIntegerValue());
 }
 
+// Sends each parameter whose value the engine does not hold; the others
+// are left alone, so nothing is echoed twice.
+void Zk417_ex9AudioProcessor::resendParametersTheEngineMissed()
+{
+    auto dsp = engine.use();
+
+    if (! dsp)
+        return;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const int value = parameters[(size_t) i]->getIntegerValue();
+
+        if (dsp->getParameter (i) != value)
+            sendParameterToEngine (i, value);
+    }
+}
+
 void Zk417_ex9AudioProcessor::deleteEngine()
 {
     EngineSlot::Exclusive section (engine);
@@ -160,7 +192,13 @@ void Zk417_ex9AudioProcessor::deleteEngine()
     section.keepBusy();
 }
 
-double Zk417_ex9AudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// With intensity high enough the repeats never die out (self-oscillation),
+// so no finite tail is safe to cut; VST3 hosts read this as an infinite tail.
+double Zk417_ex9AudioProcessor::getTailLengthSeconds() const
+{
+    return std::numeric_limits<double>::infinity();
+}
+
 bool Zk417_ex9AudioProcessor::acceptsMidi() const           { return true; }
 bool Zk417_ex9AudioProcessor::producesMidi() const          { return true; }
 bool Zk417_ex9AudioProcessor::isMidiEffect() const          { return false; }
@@ -196,7 +234,7 @@ void Zk417_ex9AudioProcessor::sendParameterToEngine (int index, int value)
     const int channel = entry.channel.load (std::memory_order_relaxed);
     const int nibble = channel >= 1 ? juce::jmin (channel - 1, 15) : 0;
 
-    midiOutQueue.push ((uint8_t) (0xB0 | nibble), (uint8_t) (cc & 0x7F), (uint8_t) (value & 0x7F));
+    midiOutQueue.push (index, nibble, cc, value);
 }
 
 int Zk417_ex9AudioProcessor::findParameterIndex (const juce::String& id)

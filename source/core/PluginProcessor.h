@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandLimitedResampler.h"
+#include "BypassDelay.h"
 #include "EngineSlot.h"
 #include "GlobalSettings.h"
 #include "MakerSite.h"
@@ -68,6 +69,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -179,7 +182,13 @@ private:
 
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
+    void prepareResampling (int factor);
     void sendAllParametersToEngine();
+    void resendParametersTheEngineMissed();
+
+    // Audio thread: hands the block's incoming MIDI to handleMidiInput and
+    // replaces it with the pending controller echoes.
+    void exchangeBlockMidi (juce::MidiBuffer& midiMessages);
 
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;
@@ -188,6 +197,10 @@ private:
     // it. Touched by the audio thread only while it holds the engine, and
     // reconfigured only inside the engine's exclusive sections.
     BandLimitedResampler resampler;
+
+    // The dry input delayed by the resampler's latency, for bypassed blocks.
+    // Prepared, reset and used under the same rules as the resampler.
+    BypassDelay bypassDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
 };

@@ -1,3 +1,4 @@
+#include "InputStage.h"
 #include "OutputStage.h"
 #include "PluginProcessor.h"
 
@@ -12,19 +13,7 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numFrames);
 
-    // Only program and controller changes mean anything here; longer events
-    // (system exclusive) are passed over without building a message, which
-    // would allocate.
-    for (const auto metadata : midiMessages)
-        if (metadata.numBytes <= 3)
-            handleMidiInput (metadata.getMessage());
-
-    midiMessages.clear();
-
-    midiOutQueue.drain ([&midiMessages] (const uint8_t (&bytes)[3])
-    {
-        midiMessages.addEvent (bytes, 3, 0);
-    });
+    exchangeBlockMidi (midiMessages);
 
     auto dsp = engine.use();
 
@@ -43,6 +32,14 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
         else
         {
+            // The input as it came, so that a bypass starting later plays in time.
+            bypassDelay.write (left, right, numFrames);
+
+            silenceNonFiniteSamples (left, numFrames);
+
+            if (right != nullptr)
+                silenceNonFiniteSamples (right, numFrames);
+
             const float gain = outputGain.load (std::memory_order_relaxed);
 
             resampler.process (left, right, numFrames, [&dsp, gain] (float& l, float& r)
@@ -78,4 +75,23 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             dsp->setTempo ((float) bpm);
         }
     }
+}
+
+void Zk417_ex9AudioProcessor::exchangeBlockMidi (juce::MidiBuffer& midiMessages)
+{
+    // Only program and controller changes mean anything here; longer events
+    // (system exclusive) are passed over without building a message, which
+    // would allocate.
+    for (const auto metadata : midiMessages)
+        if (metadata.numBytes <= 3)
+            handleMidiInput (metadata.getMessage());
+
+    midiMessages.clear();
+
+    // At most one echo per parameter: JUCE's addEvent looks for its place from
+    // the buffer's start, so the count must stay small.
+    midiOutQueue.drain ([&midiMessages] (const uint8_t (&bytes)[3])
+    {
+        midiMessages.addEvent (bytes, 3, 0);
+    });
 }

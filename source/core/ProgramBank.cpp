@@ -275,7 +275,7 @@ bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
 
     // Program 0 becomes current and is applied even when it was current already.
     currentProgramNumber = 0;
-    updateHostDisplay();
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
     if (isOutsideStateRestoreWindow())
         loadProgram (bank[0]);

@@ -15,6 +15,7 @@ TapeEchoDsp::TapeEchoDsp (float sampleRate, std::uint64_t randomSeed)
 TapeEchoDsp::~TapeEchoDsp() = default;
 
 void TapeEchoDsp::setParameter (int index, int value)                        { engine->setParameter (index, value); }
+int TapeEchoDsp::getParameter (int index) const noexcept                     { return engine->getParameter (index); }
 void TapeEchoDsp::getParameterText (int index, float value, char* text) const { engine->getParameterText (index, value, text); }
 void TapeEchoDsp::processSample (float& left, float& right)                  { engine->processSample (left, right); }
 void TapeEchoDsp::clear()                                                    { engine->clear(); }

@@ -20,6 +20,7 @@ public:
     TapeEchoDsp& operator= (const TapeEchoDsp&) = delete;
 
     void setParameter (int index, int value);
+    int getParameter (int index) const noexcept;
     void getParameterText (int index, float value, char* text) const;
     void processSample (float& left, float& right);
     void clear();

@@ -109,6 +109,11 @@ void TapeEchoEngine::setParameter (int index, int value)
     raiseChangeFlag();
 }
 
+int TapeEchoEngine::getParameter (int index) const noexcept
+{
+    return index >= 0 && index < EngineParameter::count ? rawValues[index].load (std::memory_order_relaxed) : -1;
+}
+
 void TapeEchoEngine::setTempo (float bpm)
 {
     // Written so that a NaN tempo also ends at a limit: it would reach the

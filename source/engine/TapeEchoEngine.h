@@ -45,6 +45,10 @@ public:
 
     // value 0..127 (0..11 for the mode, 0/1 for switches); anything else is ignored.
     void setParameter (int index, int value);
+
+    // The value last accepted by setParameter, -1 for an index out of range.
+    int getParameter (int index) const noexcept;
+
     void setTempo (float bpm);
     void clear();
     float getLevel();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -127,6 +128,7 @@ TEST (AudioCallback, IncomingMidiNeverLeavesAndQueuedEchoesLeaveOnce)
     midi.addEvent (juce::MidiMessage::controllerEvent (3, 90, 33), 7);
     processor.processBlock (buffer, midi);
 
+    // Two moves of one parameter leave as its latest value.
     std::vector<juce::MidiMessage> out;
     for (const auto metadata : midi)
     {
@@ -134,18 +136,107 @@ TEST (AudioCallback, IncomingMidiNeverLeavesAndQueuedEchoesLeaveOnce)
         EXPECT_EQ (metadata.samplePosition, 0);
     }
 
-    ASSERT_EQ (out.size(), 2u);
-
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-        EXPECT_TRUE (out[i].isControllerOfType (12));
-        EXPECT_EQ (out[i].getChannel(), 2);
-        EXPECT_EQ (out[i].getControllerValue(), i == 0 ? 10 : 20);
-    }
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_TRUE (out[0].isControllerOfType (12));
+    EXPECT_EQ (out[0].getChannel(), 2);
+    EXPECT_EQ (out[0].getControllerValue(), 20);
 
     midi.clear();
     processor.processBlock (buffer, midi);
     EXPECT_TRUE (midi.isEmpty());
+}
+
+// While no block comes (a host bypass, a stopped transport, a standalone
+// without a device) moves pile up; the first block must carry the final
+// values, few enough to be cheap, in the order of the latest changes.
+TEST (AudioCallback, ThousandsOfMovesBetweenBlocksLeaveAsTheFinalValues)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+
+    const int mapped[] = { 5, 6, 7 };
+
+    for (int index : mapped)
+        processor.midiMap[(size_t) index].cc = 30 + index;
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+
+    for (int move = 0; move < 10000; ++move)
+        processor.parameters[(size_t) mapped[move % 3]]->setValue ((float) (move % 128) / 127.0f);
+
+    // The last moves were 9997 (parameter 6), 9998 (7) and 9999 (5).
+    processor.parameters[6]->setValue (77.0f / 127.0f);
+
+    midi.clear();
+    processor.processBlock (buffer, midi);
+
+    std::vector<std::pair<int, int>> out;
+    for (const auto metadata : midi)
+        out.push_back ({ metadata.getMessage().getControllerNumber(), metadata.getMessage().getControllerValue() });
+
+    const std::vector<std::pair<int, int>> expected { { 37, 9998 % 128 }, { 35, 9999 % 128 }, { 36, 77 } };
+    EXPECT_EQ (out, expected);
+}
+
+TEST (AudioCallback, NonFiniteInputIsTakenAsSilence)
+{
+    constexpr int blockSize = 512, blocks = 24;
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        // The same engine twice: one hears the faults, the other silence in their place.
+        Zk417_ex9AudioProcessor faulty, clean;
+
+        for (auto* processor : { &faulty, &clean })
+        {
+            processor->prepareToPlay (rate, blockSize);
+            processor->useFixedEngineSeed (5);
+            setParameter (*processor, "intensity", 110);
+        }
+
+        juce::AudioBuffer<float> faultyBuffer (2, blockSize), cleanBuffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int different = 0, notFinite = 0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto sample = 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel);
+                    faultyBuffer.setSample (channel, i, sample);
+                    cleanBuffer.setSample (channel, i, sample);
+                }
+
+            if (block == 2 || block == 9)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    faultyBuffer.setSample (k % 2, 100 + 37 * k, poison[k]);
+                    cleanBuffer.setSample (k % 2, 100 + 37 * k, 0.0f);
+                }
+            }
+
+            faulty.processBlock (faultyBuffer, midi);
+            clean.processBlock (cleanBuffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float sample = faultyBuffer.getSample (channel, i);
+                    different += sample != cleanBuffer.getSample (channel, i) ? 1 : 0;
+                    notFinite += std::isfinite (sample) ? 0 : 1;
+                }
+        }
+
+        EXPECT_EQ (notFinite, 0) << rate;
+        EXPECT_EQ (different, 0) << rate;
+    }
 }
 
 TEST (AudioCallback, HostTempoIsSentWhenItChangesAndZeroMeansOneHundredTwenty)

@@ -16,7 +16,8 @@ TEST (CallbackAllocations, CounterSeesMallocAndNew)
     EXPECT_EQ (buffer.getNumEvents(), 1);
 }
 
-TEST (CallbackAllocations, NoneWhileProcessingWithMidiInAndOut)
+// Processed and bypassed blocks take turns, as when a host switches bypass.
+TEST (CallbackAllocations, NoneWhileProcessingOrBypassedWithMidiInAndOut)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
@@ -52,7 +53,12 @@ TEST (CallbackAllocations, NoneWhileProcessingWithMidiInAndOut)
             playHead.bpm = 100.0 + block % 7;
 
             AllocationCounter::Scope scope;
-            processor.processBlock (buffer, midi);
+
+            if ((block / 7) % 2 == 1)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
             total += scope.count();
         }
 

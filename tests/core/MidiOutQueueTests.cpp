@@ -2,66 +2,102 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <thread>
 #include <vector>
 
-TEST (MidiOutQueue, KeepsOrderAndDropsWhenFull)
+namespace
 {
-    MidiOutQueue queue (4);
+    using Message = std::array<int, 3>;
 
-    for (uint8_t i = 0; i < 6; ++i)
-        EXPECT_EQ (queue.push (0xB0, i, (uint8_t) (100 + i)), i < 4);
-
-    std::vector<int> seen;
-    queue.drain ([&seen] (const uint8_t (&bytes)[3])
+    std::vector<Message> drainAll (MidiOutQueue& queue)
     {
-        EXPECT_EQ (bytes[0], 0xB0);
-        EXPECT_EQ (bytes[2], bytes[1] + 100);
-        seen.push_back (bytes[1]);
-    });
-
-    EXPECT_EQ (seen, (std::vector<int> { 0, 1, 2, 3 }));
-
-    uint8_t bytes[3];
-    EXPECT_FALSE (queue.pop (bytes));
-    EXPECT_TRUE (queue.push (0xB1, 1, 2)) << "space is reused after draining";
+        std::vector<Message> messages;
+        queue.drain ([&messages] (const uint8_t (&bytes)[3]) { messages.push_back ({ bytes[0], bytes[1], bytes[2] }); });
+        return messages;
+    }
 }
 
-TEST (MidiOutQueue, ManyWritersOneReaderLoseNothingThatFits)
+TEST (MidiOutQueue, LatestMessageOfEachParameterInTheOrderOfLatestChanges)
 {
-    MidiOutQueue queue (1024);
-    constexpr int writers = 4, perWriter = 16000; // sequence numbers fit 14 bits
-    std::atomic<int> accepted { 0 };
+    MidiOutQueue queue;
+    queue.push (4, 0, 10, 1);
+    queue.push (9, 2, 11, 2);
+    queue.push (4, 0, 10, 3);
+    queue.push (0, 15, 12, 4);
+    queue.push (9, 2, 11, 5);
+
+    EXPECT_EQ (drainAll (queue), (std::vector<Message> { { 0xB0, 10, 3 }, { 0xBF, 12, 4 }, { 0xB2, 11, 5 } }));
+    EXPECT_TRUE (drainAll (queue).empty());
+
+    // A parameter moved to another controller leaves only on the new one.
+    queue.push (4, 0, 10, 6);
+    queue.push (4, 1, 20, 7);
+    EXPECT_EQ (drainAll (queue), (std::vector<Message> { { 0xB1, 20, 7 } }));
+
+    queue.push (-1, 0, 1, 1);
+    queue.push (numParameters, 0, 1, 1);
+    EXPECT_TRUE (drainAll (queue).empty());
+}
+
+TEST (MidiOutQueue, ThousandsOfChangesWithoutADrainLeaveAsTheFinalValues)
+{
+    MidiOutQueue queue;
+
+    for (int i = 0; i < 100000; ++i)
+        queue.push (i % numParameters, 0, i % numParameters, i % 128);
+
+    const auto messages = drainAll (queue);
+    ASSERT_EQ (messages.size(), (size_t) numParameters);
+
+    // The last numParameters changes, one per parameter, in their order.
+    for (size_t k = 0; k < messages.size(); ++k)
+    {
+        const int change = 100000 - numParameters + (int) k;
+        EXPECT_EQ (messages[k], (Message { 0xB0, change % numParameters, change % 128 })) << k;
+    }
+}
+
+// Each writer owns 13 parameters and sends them rising counts that fill the
+// channel, controller and value bits (the count also names its parameter).
+// The reader must never see a parameter's count go back, and the final drain
+// must leave every parameter at its last count.
+TEST (MidiOutQueue, ManyWritersOneReaderKeepEachParameterInOrderAndEndAtItsLastValue)
+{
+    MidiOutQueue queue;
+    constexpr int writers = 3, parametersPerWriter = 13, counts = 20000;
+    static_assert (writers * parametersPerWriter == numParameters);
+
+    const auto parameterOf = [] (int count) { return (count >> 16) * parametersPerWriter + (count & 0xFFFF) % parametersPerWriter; };
+    std::array<int, numParameters> lastSeen;
+    lastSeen.fill (-1);
     std::atomic<bool> writing { true };
-    std::vector<int> lastFromWriter (writers, -1);
-    int received = 0;
+    bool ordered = true;
+
+    const auto take = [&] (const uint8_t (&bytes)[3])
+    {
+        const int count = ((bytes[0] & 0x0F) << 14) | (bytes[1] << 7) | bytes[2];
+        const auto parameter = (size_t) parameterOf (count);
+        ordered = ordered && count > lastSeen[parameter];
+        lastSeen[parameter] = count;
+    };
 
     std::thread reader ([&]
     {
-        auto take = [&] (const uint8_t (&bytes)[3])
-        {
-            const int writer = bytes[0] & 0x0F;
-            const int sequence = bytes[1] | (bytes[2] << 7);
-            EXPECT_GT (sequence, lastFromWriter[(size_t) writer]) << "order within one writer";
-            lastFromWriter[(size_t) writer] = sequence;
-            ++received;
-        };
-
         while (writing)
             queue.drain (take);
-
-        queue.drain (take);
     });
 
     std::vector<std::thread> threads;
 
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back ([&, w]
+        threads.emplace_back ([&queue, &parameterOf, w]
         {
-            for (int sequence = 0; sequence < perWriter; ++sequence)
+            for (int c = 0; c < counts; ++c)
             {
-                if (queue.push ((uint8_t) (0xB0 | w), (uint8_t) (sequence & 0x7F), (uint8_t) (sequence >> 7)))
-                    ++accepted;
+                const int count = (w << 16) | c;
+                queue.push (parameterOf (count), (count >> 14) & 0x0F, (count >> 7) & 0x7F, count & 0x7F);
             }
         });
 
@@ -70,7 +106,14 @@ TEST (MidiOutQueue, ManyWritersOneReaderLoseNothingThatFits)
 
     writing = false;
     reader.join();
+    queue.drain (take);
 
-    EXPECT_EQ (received, accepted.load());
-    EXPECT_GT (accepted.load(), 0);
+    EXPECT_TRUE (ordered);
+
+    for (int w = 0; w < writers; ++w)
+        for (int c = counts - parametersPerWriter; c < counts; ++c)
+        {
+            const int count = (w << 16) | c;
+            EXPECT_EQ (lastSeen[(size_t) parameterOf (count)], count) << w << " " << c;
+        }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -42,7 +43,7 @@ TEST (Processor, WhatAHostSees)
     EXPECT_TRUE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), std::numeric_limits<double>::infinity()) << "repeats may never end";
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
@@ -121,6 +122,56 @@ TEST (Processor, EngineIsRebuiltOnlyWhenTheBaseRateChanges)
     EXPECT_EQ (currentEngine (processor), second);
     EXPECT_FALSE (processor.isEngineBusy());
     processor.setPlayHead (nullptr);
+}
+
+// A change that meets a busy engine (inside a prepare or a release) is
+// dropped on its way; every kind of prepare must end with the engine holding
+// the parameters' current values, echoing only what it missed.
+TEST (Processor, EveryPrepareHandsTheEngineTheChangesItMissed)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (48000, 512);
+    processor.midiMap[6].cc = 20;
+    processor.midiMap[38].cc = 21;
+    drainEchoes (processor);
+
+    const auto engineValue = [&processor] (int index)
+    {
+        auto dsp = processor.getEngineSlot().use();
+        return dsp ? dsp->getParameter (index) : -1;
+    };
+
+    // Same base at another factor, the same rate again, a new base, and a
+    // release in between.
+    const double rates[] = { 96000, 96000, 44100, 88200, 88200 };
+    int value = 10;
+
+    for (double rate : rates)
+    {
+        {
+            EngineSlot::Exclusive busy (processor.getEngineSlot());
+            processor.parameters[6]->setValue ((float) value / 127.0f);
+        }
+
+        ASSERT_NE (engineValue (6), value) << "the change was dropped";
+
+        if (value == 50)
+            processor.releaseResources();
+
+        processor.prepareToPlay (rate, 512);
+        EXPECT_EQ (engineValue (6), value) << rate;
+
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (engineValue (i), processor.parameters[(size_t) i]->getIntegerValue()) << rate << " " << i;
+
+        // A rebuild echoes every mapped parameter; the other prepares only the missed one.
+        const auto echoes = drainEchoes (processor);
+        const auto expected = rate == 44100 ? std::vector<std::array<uint8_t, 3>> { { 0xB0, 20, (uint8_t) value }, { 0xB0, 21, 0 } }
+                                            : std::vector<std::array<uint8_t, 3>> { { 0xB0, 20, (uint8_t) value } };
+        EXPECT_EQ (echoes, expected) << rate;
+
+        value += 10;
+    }
 }
 
 TEST (Processor, ControllerEchoBytes)

@@ -418,6 +418,34 @@ TEST (LoadBankFile, AppliesProgramZeroEvenWhenItWasCurrent)
     EXPECT_EQ (nameOf (processor.currentProgram), "Made in a test");
 }
 
+// Parameter info never changes: telling the VST3 wrapper it did makes it
+// re-read the info of every parameter.
+TEST (LoadBankFile, TellsTheHostOnlyThatTheProgramChanged)
+{
+    struct HostDisplay : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { updates.push_back (details); }
+        std::vector<ChangeDetails> updates;
+    };
+
+    ScratchFolder scratch;
+    Zk417_ex9AudioProcessor processor;
+    const auto file = scratch.file ("other.ZK417Bank");
+    file.replaceWithData (bankImage (processor.bank).getData(), sizeof (ProgramBank));
+
+    HostDisplay display;
+    processor.addListener (&display);
+    ASSERT_TRUE (processor.loadBankFile (file.getFullPathName()));
+    processor.removeListener (&display);
+
+    ASSERT_EQ (display.updates.size(), 1u);
+    EXPECT_TRUE (display.updates[0].programChanged);
+    EXPECT_FALSE (display.updates[0].parameterInfoChanged);
+    EXPECT_FALSE (display.updates[0].latencyChanged);
+    EXPECT_FALSE (display.updates[0].nonParameterStateChanged);
+}
+
 //==============================================================================
 TEST (SaveBankFile, ClearsUnusedSlotsAndReservedInFileAndMemory)
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -101,4 +103,96 @@ TEST (HostedPlugin, MappedControllerMovesItsParameterAndEchoesOut)
     // it also shows that the parameter moved (JUCE's VST3 host keeps its own
     // copy of the values and does not follow changes the plug-in makes itself).
     EXPECT_TRUE (echoed) << "the controller's echo leaves with the output MIDI";
+}
+
+// The host switches bypass through the VST3 bypass parameter; the bypassed
+// audio must keep the latency the plug-in reports.
+TEST (HostedPlugin, BypassKeepsTheReportedLatency)
+{
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        constexpr int blockSize = 256;
+        auto plugin = HostedPlugin::create (rate, blockSize);
+        ASSERT_NE (plugin, nullptr) << rate;
+
+        // The plug-in learns the rate when it is activated, after the host
+        // first asked for the latency; the change reaches the host through
+        // the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        const int latency = plugin->getLatencySamples();
+        EXPECT_EQ (latency, rate == 96000.0 ? 201 : 0);
+
+        std::vector<float> input, output;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 12; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto sample = (float) ((input.size() * 7919) % 1000) / 2000.0f - 0.25f;
+                input.push_back (sample);
+                buffer.setSample (0, i, sample);
+                buffer.setSample (1, i, sample);
+            }
+
+            if (block < 4)
+                plugin->processBlock (buffer, midi);
+            else
+                plugin->processBlockBypassed (buffer, midi);
+
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            midi.clear();
+        }
+
+        int wrong = 0;
+
+        for (size_t t = 4 * blockSize; t < output.size(); ++t)
+            wrong += output[t] != input[t - (size_t) latency] ? 1 : 0;
+
+        EXPECT_EQ (wrong, 0) << rate;
+        plugin->releaseResources();
+    }
+}
+
+TEST (HostedPlugin, EchoesLeaveWhileTheHostBypasses)
+{
+    mapEchoVolumeToController20();
+    auto plugin = HostedPlugin::create (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin->processBlock (buffer, midi);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 90), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 12);
+    std::vector<juce::MidiMessage> received;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        plugin->processBlockBypassed (buffer, midi);
+
+        for (const auto metadata : midi)
+            received.push_back (metadata.getMessage());
+
+        midi.clear();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    ASSERT_EQ (received.size(), 1u) << "the echo, and nothing of the incoming MIDI";
+    EXPECT_TRUE (received[0].isControllerOfType (20));
+    EXPECT_EQ (received[0].getControllerValue(), 90);
+}
+
+// Hosts that suspend silent plug-ins or end a render with the input must
+// not cut off the repeats.
+TEST (HostedPlugin, TheTailIsInfinite)
+{
+    auto plugin = HostedPlugin::create (44100.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
 }

@@ -9,7 +9,8 @@
 
 // Runs the audio callback on its own thread until destroyed: a sine in, the
 // incoming MIDI of each block from fillMidi (none when it is empty), and a
-// count of blocks and of output samples that are not finite.
+// count of blocks and of output samples that are not finite. Blocks go
+// through the bypassed callback while bypassed is set.
 struct AudioThread
 {
     using MidiFiller = std::function<void (juce::MidiBuffer&)>;
@@ -34,7 +35,10 @@ struct AudioThread
                 if (fill)
                     fill (midi);
 
-                processor.processBlock (buffer, midi);
+                if (bypassed)
+                    processor.processBlockBypassed (buffer, midi);
+                else
+                    processor.processBlock (buffer, midi);
 
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     if (! std::isfinite (buffer.getSample (0, i)))
@@ -56,6 +60,7 @@ struct AudioThread
 
     Zk417_ex9AudioProcessor& processor;
     std::atomic<bool> running { true };
+    std::atomic<bool> bypassed { false }; // the host's bypass, switched from any thread
     std::atomic<int> blocks { 0 };
     std::atomic<int> badSamples { 0 };
     std::thread thread;

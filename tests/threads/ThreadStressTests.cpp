@@ -69,3 +69,55 @@ TEST (ThreadStress, ProcessingParameterChangesAndRebuildsAtOnce)
     EXPECT_EQ (audio.badSamples.load(), 0);
     EXPECT_FALSE (processor.isEngineBusy());
 }
+
+// Host automation goes on while the host re-prepares at rates of one base,
+// releases, and switches bypass: once the automation stops, the next prepare
+// must leave the engine with every parameter's current value.
+TEST (ThreadStress, ParameterChangesDuringPreparesReleasesAndBypassAllReachTheEngine)
+{
+    Zk417_ex9AudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+
+    for (int i = 0; i < numParameters; i += 5)
+        processor.midiMap[(size_t) i].cc = i;
+
+    AudioThread audio (processor);
+    std::atomic<bool> automating { true };
+
+    std::thread automation ([&processor, &automating]
+    {
+        for (int i = 0; automating; ++i)
+        {
+            const int index = (i * 7) % numParameters;
+            processor.parameters[(size_t) index]->setValueNotifyingHost ((float) ((i * 13) % 128) / 127.0f);
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        processor.prepareToPlay (i % 2 == 0 ? 96000.0 : 48000.0, 64);
+        audio.bypassed = i % 3 == 0;
+
+        if (i % 4 == 0)
+            processor.releaseResources();
+    }
+
+    automating = false;
+    automation.join();
+    processor.prepareToPlay (96000.0, 64);
+
+    {
+        auto dsp = processor.getEngineSlot().use();
+        ASSERT_TRUE (dsp);
+
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (dsp->getParameter (i), processor.parameters[(size_t) i]->getIntegerValue()) << i;
+    }
+
+    const int blocksSoFar = audio.blocks;
+
+    while (audio.blocks < blocksSoFar + 50)
+        std::this_thread::yield();
+
+    EXPECT_EQ (audio.badSamples.load(), 0);
+}

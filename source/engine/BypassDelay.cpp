@@ -1,0 +1,52 @@
+#include "BypassDelay.h"
+
+#include <algorithm>
+
+void BypassDelay::prepare (int latencyFrames)
+{
+    length = std::max (0, latencyFrames);
+    position = 0;
+    lineLeft.assign ((size_t) length, 0.0f);
+    lineRight.assign ((size_t) length, 0.0f);
+}
+
+void BypassDelay::reset() noexcept
+{
+    position = 0;
+    std::fill (lineLeft.begin(), lineLeft.end(), 0.0f);
+    std::fill (lineRight.begin(), lineRight.end(), 0.0f);
+}
+
+void BypassDelay::write (const float* left, const float* right, int numFrames) noexcept
+{
+    if (length == 0)
+        return;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        lineLeft[(size_t) position] = left[i];
+
+        if (right != nullptr)
+            lineRight[(size_t) position] = right[i];
+
+        if (++position == length)
+            position = 0;
+    }
+}
+
+void BypassDelay::process (float* left, float* right, int numFrames) noexcept
+{
+    if (length == 0)
+        return;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        std::swap (left[i], lineLeft[(size_t) position]);
+
+        if (right != nullptr)
+            std::swap (right[i], lineRight[(size_t) position]);
+
+        if (++position == length)
+            position = 0;
+    }
+}
