@@ -47,9 +47,11 @@ void CContextMenu::showMenu (int index)
     menu.setLookAndFeel (&lookAndFeel);
 
     // The menu runs a modal loop, during which the host may close the editor
-    // that owns this listener.
+    // that owns this listener: the choice of a menu whose owner has gone is
+    // dropped. The prompt is called through a copy, which outlives the owner.
     juce::Component::SafePointer<CContextMenu> alive (this);
-    const auto result = prompts.showMenu (menu);
+    const auto show = prompts.showMenu;
+    const auto result = show (menu);
 
     if (alive != nullptr)
         handleResult (index, result);
@@ -108,12 +110,21 @@ void CContextMenu::handleResult (int index, int result)
     if (index < 0 || index >= numParameters)
         return;
 
-    auto& entry = processor->midiMap[(size_t) index];
+    // The map lives on in the processor when the owner closes under a box or
+    // a browser, so what the user answers there is still carried out.
+    auto* const owner = processor;
+    const auto ask = prompts;
+    auto& entry = owner->midiMap[(size_t) index];
+
+    const auto confirm = [&ask] (const juce::String& title, const juce::String& message)
+    {
+        return ask.askOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message, "YES", "NO");
+    };
 
     // Values from the submenus are stored as chosen: min may end above max,
     // which runs the parameter downwards.
     if (result == startMidiLearn)
-        runMidiLearn (index);
+        runMidiLearn (*owner, ask, index);
     else if (result >= controllerBase && result < controllerBase + 128)
         entry.cc = result - controllerBase;
     else if (result >= channelBase && result <= channelBase + 16)
@@ -125,78 +136,82 @@ void CContextMenu::handleResult (int index, int result)
     else if (result == unassignParameter)
     {
         if (confirm ("Reset parameter?", "Are you sure you want to reset this parameter?"))
-            resetEntry (index, -1);
+            resetEntry (*owner, index, -1);
     }
     else if (result == assignDefaultValues)
     {
         if (confirm ("Assign default values?", "Are you sure you want to restore this parameter to its default values?"))
-            resetEntry (index, parameterDescriptors[index].defaultCc);
+            resetEntry (*owner, index, parameterDescriptors[index].defaultCc);
     }
     else if (result == unassignAll)
     {
         if (confirm ("Reset whole map?", "Are you sure you want to reset all parameters?"))
             for (int i = 0; i < numParameters; ++i)
-                resetEntry (i, -1);
+                resetEntry (*owner, i, -1);
     }
     else if (result == assignAllToDefault)
     {
         if (confirm ("Revert to default?", "Are you sure you want to revert all parameters to their default values?"))
             for (int i = 0; i < numParameters; ++i)
-                resetEntry (i, parameterDescriptors[i].defaultCc);
+                resetEntry (*owner, i, parameterDescriptors[i].defaultCc);
     }
     else if (result == loadMidiMapFile)
-        loadMidiMapFromFile();
+        loadMidiMapFromFile (*owner, ask);
     else if (result == saveMidiMapFile)
-        saveMidiMapToFile();
+        saveMidiMapToFile (*owner, ask);
 }
 
-void CContextMenu::runMidiLearn (int index)
+void CContextMenu::loadMidiMapFromFile()
 {
-    auto* const owner = processor;
-    auto& entry = owner->midiMap[(size_t) index];
+    loadMidiMapFromFile (*processor, prompts);
+}
 
-    // The entry is saved before learning starts, so a controller that arrives
-    // at once cannot slip into the values an abort restores.
-    savedEntry = { entry.cc.load(), entry.channel.load(), entry.min.load(), entry.max.load() };
-    owner->midiLearnTarget = index;
+void CContextMenu::saveMidiMapToFile()
+{
+    saveMidiMapToFile (*processor, prompts);
+}
+
+void CContextMenu::runMidiLearn (Zk417_ex9AudioProcessor& owner, const Prompts& ask, int index)
+{
+    auto& entry = owner.midiMap[(size_t) index];
+
+    // Saved here, not in the menu object, which may be gone when the box is
+    // answered; and before learning starts, so a controller that arrives at
+    // once cannot slip into the values an abort restores.
+    const MidiMapEntryValues saved { entry.cc.load(), entry.channel.load(), entry.min.load(), entry.max.load() };
+    owner.midiLearnTarget = index;
 
     // While the box is open the MIDI input writes every controller it gets
     // into the entry: the last one moved wins.
-    juce::Component::SafePointer<CContextMenu> alive (this);
-    const auto done = prompts.askOkCancel (juce::MessageBoxIconType::InfoIcon, "MIDI Learn",
-                                           "Move any controller on your MIDI device. Close this window when you're done.",
-                                           "OK, Done.", "Abort");
+    const auto done = ask.askOkCancel (juce::MessageBoxIconType::InfoIcon, "MIDI Learn",
+                                       "Move any controller on your MIDI device. Close this window when you're done.",
+                                       "OK, Done.", "Abort");
 
     // Learning ends before an abort restores the entry, so no late controller
     // can overwrite the restored values.
-    owner->midiLearnTarget = -1;
+    owner.midiLearnTarget = -1;
 
-    if (! done && alive != nullptr)
+    if (! done)
     {
-        entry.cc = savedEntry.cc;
-        entry.channel = savedEntry.channel;
-        entry.min = savedEntry.min;
-        entry.max = savedEntry.max;
+        entry.cc = saved.cc;
+        entry.channel = saved.channel;
+        entry.min = saved.min;
+        entry.max = saved.max;
     }
 }
 
-bool CContextMenu::confirm (const juce::String& title, const juce::String& message)
+void CContextMenu::resetEntry (Zk417_ex9AudioProcessor& owner, int index, int cc)
 {
-    return prompts.askOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message, "YES", "NO");
-}
-
-void CContextMenu::resetEntry (int index, int cc)
-{
-    auto& entry = processor->midiMap[(size_t) index];
+    auto& entry = owner.midiMap[(size_t) index];
     entry.cc = cc;
     entry.channel = 0;
     entry.min = 0;
     entry.max = 127;
 }
 
-juce::String CContextMenu::chooseFile (const juce::String& title, const juce::File& start, int browserFlags)
+juce::String CContextMenu::chooseFile (const Prompts& ask, const juce::String& title, const juce::File& start, int browserFlags)
 {
-    const auto url = prompts.browse (title, start, browserFlags);
+    const auto url = ask.browse (title, start, browserFlags);
 
     if (url.isLocalFile())
         return url.getLocalFile().getFullPathName();
@@ -204,28 +219,28 @@ juce::String CContextMenu::chooseFile (const juce::String& title, const juce::Fi
     return url.toString (true);
 }
 
-void CContextMenu::loadMidiMapFromFile()
+void CContextMenu::loadMidiMapFromFile (Zk417_ex9AudioProcessor& owner, const Prompts& ask)
 {
-    const auto path = chooseFile ("Open file...", juce::File::getCurrentWorkingDirectory(),
+    const auto path = chooseFile (ask, "Open file...", juce::File::getCurrentWorkingDirectory(),
                                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
     if (path.isEmpty())
         return;
 
-    if (! processor->loadMidiMap (path))
-        prompts.tell (juce::MessageBoxIconType::WarningIcon, "MIDI Map", "This file does not contain a valid MIDI map", "Ouch...");
+    if (! owner.loadMidiMap (path))
+        ask.tell (juce::MessageBoxIconType::WarningIcon, "MIDI Map", "This file does not contain a valid MIDI map", "Ouch...");
 }
 
-void CContextMenu::saveMidiMapToFile()
+void CContextMenu::saveMidiMapToFile (Zk417_ex9AudioProcessor& owner, const Prompts& ask)
 {
-    const auto path = chooseFile ("Save as...", juce::File::getCurrentWorkingDirectory().getChildFile ("MidiMap.xml"),
+    const auto path = chooseFile (ask, "Save as...", juce::File::getCurrentWorkingDirectory().getChildFile ("MidiMap.xml"),
                                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                       | juce::FileBrowserComponent::warnAboutOverwriting);
 
     if (path.isEmpty())
         return;
 
-    processor->saveMidiMap (path);
+    owner.saveMidiMap (path);
 }
 
 CContextMenu::Prompts CContextMenu::makeModalPrompts()

@@ -74,21 +74,20 @@ public:
     Prompts prompts;
 
 private:
-    struct SavedEntry
+    struct MidiMapEntryValues
     {
-        int cc = -1;
-        int channel = 0;
-        int min = 0;
-        int max = 127;
+        int cc, channel, min, max;
     };
 
-    void runMidiLearn (int index);
-    bool confirm (const juce::String& title, const juce::String& message);
-    void resetEntry (int index, int cc);
-    juce::String chooseFile (const juce::String& title, const juce::File& start, int browserFlags);
+    // What follows a choice runs on the processor and a copy of the prompts,
+    // never on this object: the owner may close while a box is open.
+    static void runMidiLearn (Zk417_ex9AudioProcessor& owner, const Prompts& ask, int index);
+    static void resetEntry (Zk417_ex9AudioProcessor& owner, int index, int cc);
+    static juce::String chooseFile (const Prompts& ask, const juce::String& title, const juce::File& start, int browserFlags);
+    static void loadMidiMapFromFile (Zk417_ex9AudioProcessor& owner, const Prompts& ask);
+    static void saveMidiMapToFile (Zk417_ex9AudioProcessor& owner, const Prompts& ask);
 
     Zk417_ex9AudioProcessor* processor;
-    SavedEntry savedEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CContextMenu)
 };

@@ -1,6 +1,7 @@
 #include "EditPanel.h"
 #include "CContextMenu.h"
 #include "ParameterHelpText.h"
+#include "ParameterSlider.h"
 #include "PluginProcessor.h"
 
 const EditGroupTitle editGroupTitles[numEditGroupTitles] =
@@ -126,7 +127,7 @@ void EditPanel::addControl (int index, const juce::String& group, const juce::St
     }
     else
     {
-        auto* slider = sliders.add (std::make_unique<juce::Slider> (id));
+        auto* slider = sliders.add (std::make_unique<ParameterSlider> (id));
         addAndMakeVisible (slider);
         slider->setComponentID (id);
         slider->setSliderStyle (juce::Slider::LinearHorizontal);

@@ -2,7 +2,7 @@
 #include "FilmstripFrame.h"
 
 FilmstripSlider::FilmstripSlider (const juce::String& name)
-    : juce::Slider (name)
+    : ParameterSlider (name)
 {
 }
 

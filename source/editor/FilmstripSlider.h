@@ -1,10 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ParameterSlider.h"
 
 // A knob drawn as one frame of a vertical film strip, chosen by its value:
 // the lowest value shows frame 0, the highest the last frame.
-class FilmstripSlider : public juce::Slider
+class FilmstripSlider : public ParameterSlider
 {
 public:
     explicit FilmstripSlider (const juce::String& name = {});

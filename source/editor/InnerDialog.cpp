@@ -93,6 +93,14 @@ void InnerDialog::show (juce::String title, juce::String message, juce::String o
     {
         cancelButton->setVisible (false);
         okButton->setBounds ((width - 120) / 2, height - 50, 120, 40);
+    }
+
+    // Brought to the front with the keys once, as it is shown, and kept above
+    // the panels that the editor brings up later. Never over a modal panel
+    // (a question is the modal one itself): that panel must stay answerable.
+    if (! isCurrentlyBlockedByAnotherModalComponent())
+    {
+        setAlwaysOnTop (true);
         toFront (true);
     }
 }
@@ -100,9 +108,6 @@ void InnerDialog::show (juce::String title, juce::String message, juce::String o
 void InnerDialog::paint (juce::Graphics& g)
 {
     g.fillAll (panelColour);
-
-    // Keeps the open message above any panel brought up after it.
-    toFront (true);
 }
 
 void InnerDialog::buttonClicked (juce::Button* button)

@@ -17,6 +17,16 @@ namespace
     }
 
     const char* const writeError = "There was an error trying to write the requested file.";
+
+    // The question of JUCE's file browser, in its words.
+    bool askToReplaceFile (const juce::String& path, juce::Component& browserBox)
+    {
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
+                                                   TRANS ("File already exists"),
+                                                   TRANS ("There's already a file called: FLNM").replace ("FLNM", path)
+                                                       + "\n\n" + TRANS ("Are you sure you want to overwrite it?"),
+                                                   TRANS ("Overwrite"), TRANS ("Cancel"), &browserBox, nullptr);
+    }
 }
 
 juce::PopupMenu buildProgramMenu()
@@ -216,23 +226,44 @@ juce::String Zk417_ex9AudioProcessorEditor::chooseProgramOrBankFile (bool forImp
     if (! forImport && isProgram)
         start = folder.getChildFile (juce::File::createLegalFileName (programLabel.getText() + extension));
 
-    juce::FileChooser chooser (title, start, "*" + extension, false);
+    // JUCE's own browser. Its overwrite question would be about the name as
+    // typed, and the extension is appended afterwards: the question is asked
+    // here instead, about the file that is written, over the browser, which
+    // stays open for another name when the answer is no.
     const int flags = (forImport ? juce::FileBrowserComponent::openMode : juce::FileBrowserComponent::saveMode)
-                    | juce::FileBrowserComponent::canSelectFiles
-                    | juce::FileBrowserComponent::warnAboutOverwriting;
+                    | juce::FileBrowserComponent::canSelectFiles;
+    juce::WildcardFileFilter filter ("*" + extension, {}, {});
+    juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
+    juce::FileChooserDialogBox box (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+    box.centreWithDefaultSize (nullptr);
 
     const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+    juce::String path;
 
-    if (! chooser.showDialog (flags, nullptr) || editor == nullptr)
-        return {};
+    // The browser and the question run modal loops, in which the host may close the window.
+    for (;;)
+    {
+        if (box.runModalLoop() == 0 || editor == nullptr || browser.getNumSelectedFiles() == 0)
+            return {};
 
-    auto path = chooser.getResult().getFullPathName();
+        path = browser.getSelectedFile (0).getFullPathName();
 
-    if (path.isEmpty())
-        return {};
+        if (! path.endsWith (extension))
+            path += extension;
 
-    if (! path.endsWith (extension))
-        path += extension;
+        if (forImport || ! juce::File (path).exists())
+            break;
+
+        const bool replace = askToReplaceFile (path, box);
+
+        if (editor == nullptr)
+            return {};
+
+        if (replace)
+            break;
+    }
+
+    box.setVisible (false);
 
     // Noted before the file is tried, so a failed import still moves the next dialog there.
     lastFolder = path.upToLastOccurrenceOf (juce::File::getSeparatorString(), true, false);

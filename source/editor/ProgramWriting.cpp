@@ -28,6 +28,9 @@ int Zk417_ex9AudioProcessorEditor::chooseWriteLocation()
     list.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
     selector.result = -1;
 
+    // Above everything, an open message included: it is modal, so whatever
+    // covered it could be neither clicked nor closed.
+    selector.setAlwaysOnTop (true);
     selector.toFront (true);
     selector.animator.fadeIn (&selector, WriteProgramSelector::fadeMilliseconds);
 

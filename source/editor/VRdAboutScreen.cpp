@@ -19,11 +19,15 @@ VRdAboutScreen::~VRdAboutScreen() = default;
 
 void VRdAboutScreen::setScreenSize (int width, int height)
 {
+    // Without a parent the picture's own size, not the monitor's: a host may
+    // build the editor where there is no display and so no monitor at all.
+    auto* parent = getParentComponent();
+
     if (width == 0)
-        width = getParentWidth();
+        width = parent != nullptr ? parent->getWidth() : pictureWidth;
 
     if (height == 0)
-        height = getParentHeight();
+        height = parent != nullptr ? parent->getHeight() : pictureHeight;
 
     setSize (width, height);
     versionLabel->setBounds ((width - 710) / 2, 380, 710, 24);

@@ -13,7 +13,8 @@ public:
     VRdAboutScreen();
     ~VRdAboutScreen() override;
 
-    // 0 stands for the parent's width or height.
+    // 0 stands for the parent's width or height, or the picture's while the
+    // screen has no parent.
     void setScreenSize (int width, int height);
 
     // Rewrites the version line, brings the screen to the front and fades it in.
@@ -27,6 +28,8 @@ public:
 
     juce::Label& getVersionLabel() noexcept { return *versionLabel; }
 
+    static constexpr int pictureWidth = 1024;
+    static constexpr int pictureHeight = 447;
     static constexpr int fadeMilliseconds = 250;
     static constexpr int hotCornerSize = 20;
 

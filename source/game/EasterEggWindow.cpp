@@ -119,6 +119,12 @@ EasterEggWindow::EasterEggWindow (const juce::String& title, juce::Colour backgr
     : juce::DialogWindow (title, backgroundColour, true, true)
 {
     setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
+
+    // The window itself never holds the keys: whenever it is brought to the
+    // front or activated, JUCE hands the focus on to the display (unless a
+    // modal component has it).
+    setWantsKeyboardFocus (false);
+
     display = std::make_unique<LCD_Simulator>();
     setSize (display->getWidth(), display->getHeight());
     setContentNonOwned (display.get(), false);

@@ -38,9 +38,6 @@ void LCD_Simulator::paint (juce::Graphics& g)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImage (*lcdFrameBuffer, 0, 0, getWidth(), getHeight(), 0, 0, lcdWidth, lcdHeight);
     }
-
-    // The display takes the keys back on every frame.
-    grabKeyboardFocus();
 }
 
 void LCD_Simulator::resized()

@@ -4,8 +4,9 @@
 
 // Shows the game's 320 x 240 frame buffer at twice its size with hard pixel
 // edges, runs the game 30 frames a second and takes every key while it has
-// the focus. The frame buffer and the game are process-wide, so only one
-// display exists at a time (the game window sees to that).
+// the focus (it gets the focus whenever the game window is activated).
+// The frame buffer and the game are process-wide, so only one display exists
+// at a time (the game window sees to that).
 class LCD_Simulator : public juce::AnimatedAppComponent,
                       public juce::KeyListener
 {

@@ -35,6 +35,57 @@ TEST (ProgramRecord, FieldOffsetsAndMagicBytes)
     EXPECT_EQ (std::memcmp (&record, "4LPW", 4), 0);
 }
 
+TEST (ProgramRecord, LongNamesAreCutAtTheLastWholeCharacterWhereverTheyAreStored)
+{
+    const auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (text), times); };
+    const juce::String e2 (juce::CharPointer_UTF8 ("\xc3\xa9")), e3 (juce::CharPointer_UTF8 ("\xe2\x82\xac")),
+                       e4 (juce::CharPointer_UTF8 ("\xf0\x9f\x98\x80"));
+
+    // Names longer than the field's 127 bytes, and the bytes that fit.
+    const std::pair<juce::String, int> cases[] = {
+        { repeated ("a", 126) + e2, 126 },          // a 2-byte letter would end past the field
+        { repeated ("a", 125) + e2 + "b", 127 },    // it ends just inside
+        { repeated ("a", 125) + e3, 125 },          // 3 bytes, cut after the first
+        { repeated ("a", 126) + e3, 126 },          // 3 bytes, cut after the second
+        { repeated ("a", 124) + e4, 124 },          // 4 bytes, cut after the third
+        { repeated ("\xc3\xa9", 64), 126 },         // accented letters only
+        { repeated ("a", 127) + e2, 127 },          // the cut falls between characters
+        { repeated ("a", 60), 60 },                 // short names are kept whole
+    };
+
+    const auto storedBytes = [] (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 128)); };
+
+    Zk417_ex9AudioProcessor processor;
+
+    for (const auto& [name, bytes] : cases)
+    {
+        const auto expected = juce::String::fromUTF8 (name.toRawUTF8(), bytes);
+        ASSERT_TRUE (expected.isNotEmpty());
+
+        processor.storeProgram (5, name);
+        EXPECT_EQ (storedBytes (processor.bank[5].name), expected) << "writing, " << bytes;
+        EXPECT_EQ (std::memcmp (processor.bank[5].name, processor.bank[5].name2, 128), 0);
+
+        processor.changeProgramName (6, name);
+        EXPECT_EQ (storedBytes (processor.bank[6].name), expected) << "renaming, " << bytes;
+
+        juce::XmlElement state ("ZK417EX9PRESET");
+        auto* program = state.createNewChildElement ("PROGRAM");
+        program->setAttribute ("NAME", name);
+        program->setAttribute ("NUMBER", 7);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (state, blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (storedBytes (processor.currentProgram.name), expected) << "state restore, " << bytes;
+
+        for (const auto* field : { processor.bank[5].name, processor.bank[6].name, processor.currentProgram.name })
+        {
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (field, 128)) << bytes;
+            EXPECT_EQ ((int) strnlen (field, 128), bytes);
+        }
+    }
+}
+
 //==============================================================================
 TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
 {

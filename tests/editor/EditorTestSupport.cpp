@@ -211,9 +211,9 @@ namespace editortest
         };
     }
 
-    ModalScript::Step answerOverwrite (bool overwrite)
+    ModalScript::Step answerOverwrite (bool overwrite, juce::String* message)
     {
-        return [overwrite]
+        return [overwrite, message]
         {
             auto& desktop = juce::Desktop::getInstance();
 
@@ -226,6 +226,9 @@ namespace editortest
 
                     if (auto* button = findButton (*alert, overwrite ? TRANS ("Overwrite") : TRANS ("Cancel")))
                     {
+                        if (message != nullptr)
+                            *message = alert->getDescription();   // the title, then the message
+
                         button->triggerClick();
                         return true;
                     }

@@ -79,8 +79,9 @@ namespace editortest
     // Presses the file browser's Cancel button.
     ModalScript::Step cancelFileDialog (ShownFileDialog* shown = nullptr);
 
-    // Answers the file browser's question before it replaces a file.
-    ModalScript::Step answerOverwrite (bool overwrite);
+    // Answers the file browser's question before it replaces a file; the
+    // question's text goes to message when given.
+    ModalScript::Step answerOverwrite (bool overwrite, juce::String* message = nullptr);
 
     // Lets the messages already posted run (a dialog's callback, for one).
     void runPostedMessages();

@@ -407,6 +407,45 @@ TEST_F (EditorTest, TurningAKnobTellsTheHostAtOnceWithoutGestures)
     processor->parameters[6]->removeListener (&recorder);
 }
 
+TEST_F (EditorTest, ARightButtonDragOnAKnobOnlyOpensItsMidiMenu)
+{
+    holdTimer();
+    auto& e = getEditor();
+    ParameterRecorder recorder;
+
+    // A parameter knob and the mode selector, each dragged a long way.
+    for (const int k : { 5, (int) Editor::modeSelector })
+    {
+        auto& knob = e.knobs[k];
+        auto* parameter = processor->parameters[(size_t) Editor::knobParameters[(size_t) k]];
+        const auto before = parameter->getValue();
+        const auto knobBefore = knob.getValue();
+        parameter->addListener (&recorder);
+
+        int menus = 0;
+        editortest::ModalScript script;
+        script.then ([&]
+        {
+            if (editortest::findOpenMenu() == nullptr)
+                return false;
+
+            ++menus;
+            juce::PopupMenu::dismissAllActiveMenus();
+            return true;
+        });
+
+        const auto centre = knob.getLocalBounds().getCentre();
+        mouse.drag (knob, centre, centre + juce::Point<int> (64, -64), juce::ModifierKeys::rightButtonModifier);
+
+        EXPECT_TRUE (script.isFinished()) << "the menu opened on the release";
+        EXPECT_EQ (menus, 1);
+        EXPECT_EQ (parameter->getValue(), before) << k;
+        EXPECT_EQ (knob.getValue(), knobBefore) << k;
+        EXPECT_TRUE (recorder.values.empty()) << k << ": the host heard nothing";
+        parameter->removeListener (&recorder);
+    }
+}
+
 TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
 {
     holdTimer();

@@ -44,6 +44,22 @@ namespace
         int programChanges = 0;
     };
 
+    // Ends every modal loop once its time is up, and says so.
+    struct Watchdog : private juce::Timer
+    {
+        explicit Watchdog (int milliseconds) { startTimer (milliseconds); }
+        ~Watchdog() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        }
+
+        bool fired = false;
+    };
+
     class ProgramMenuTest : public EditorTest
     {
     public:
@@ -547,4 +563,58 @@ TEST_F (ProgramMenuTest, ExportAsksBeforeReplacingAFile)
     runItem ("Export Bank", { editortest::chooseFile (file), editortest::answerOverwrite (true) });
     EXPECT_EQ (fileBytes (file), bankBytes());
     expectReport ("Export Bank", "Program Bank exported successfully.");
+}
+
+TEST_F (ProgramMenuTest, ExportAsksAboutTheFileWrittenNotTheNameTyped)
+{
+    struct Case
+    {
+        const char* item;
+        const char* typed;
+        const char* existing;   // a file there before, holding "keep me"
+        const char* written;
+        bool asked;
+    };
+
+    const Case cases[] = {
+        { "Export Bank", "mine", "mine.ZK417Bank", "mine.ZK417Bank", true },
+        { "Export Program", "lead", "lead.ZK417Program", "lead.ZK417Program", true },
+        { "Export Bank", "plain", "plain", "plain.ZK417Bank", false },
+        { "Export Program", "solo", "solo", "solo.ZK417Program", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.item) + " as " + c.typed);
+        const auto typed = scratch.file (c.typed);
+        const auto existing = scratch.file (c.existing);
+        const auto written = scratch.file (c.written);
+        existing.replaceWithText ("keep me");
+
+        if (c.asked)
+        {
+            // Declining keeps the file and the browser, which is then cancelled.
+            juce::String question;
+            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (false, &question),
+                               editortest::cancelFileDialog() });
+            EXPECT_EQ (existing.loadFileAsString(), "keep me");
+            EXPECT_FALSE (getEditor().innerDialog->isVisible());
+            EXPECT_TRUE (question.contains ("There's already a file called: " + written.getFullPathName())) << question;
+            EXPECT_TRUE (question.contains ("Are you sure you want to overwrite it?"));
+
+            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (true) });
+        }
+        else
+        {
+            // A question here would never be answered: the guard closes it.
+            Watchdog guard (3000);
+            runItem (c.item, { editortest::chooseFile (typed) });
+            EXPECT_FALSE (guard.fired) << "a question was asked";
+            EXPECT_EQ (existing.loadFileAsString(), "keep me") << "only the file written counts";
+        }
+
+        EXPECT_EQ (written.getSize(), juce::String (c.item) == "Export Bank" ? 857088 : 6696);
+        EXPECT_TRUE (getEditor().innerDialog->isVisible());
+        clickDialogButton ("OK");
+    }
 }

@@ -2,6 +2,7 @@
 #include "EasterEggWindow.h"
 #include "GameData.h"
 #include "GameTestSupport.h"
+#include "../support/OtherXWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,8 @@ namespace
             EasterEggWindow::closeOpenWindow();
         }
 
-        // Other test processes may share the X server and take its focus;
-        // synthetic keys go to the focused component, so each one is sent
-        // right after the display holds the focus again (it takes it back
-        // on every frame it paints).
+        // Synthetic keys go to the focused component: each one is sent once
+        // the display holds the focus.
         static bool waitForFocus (juce::Component& component)
         {
             return guitest::pumpUntil ([&] { return component.hasKeyboardFocus (false); }, 2000);
@@ -137,6 +136,37 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_FALSE (arcadeGame.running);
     EXPECT_EQ (countGameWindows(), 0);
     guitest::pump (100);
+}
+
+TEST_F (GameWindowTest, TheDisplayTakesTheKeysOnlyWhenItsWindowIsActivated)
+{
+    auto* window = EasterEggWindow::open (nullptr);
+    auto& display = window->getDisplay();
+    OtherXWindow other;
+    ASSERT_TRUE (other.isOpen());
+
+    // Activated, the window hands the keys to its display.
+    ASSERT_TRUE (other.activate (*window));
+    ASSERT_TRUE (waitForFocus (display));
+
+    // Another program takes the keyboard and keeps it while the game runs,
+    // repainting 30 times a second.
+    other.takeFocus();
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! display.hasKeyboardFocus (false); }, 2000));
+    const auto frames = display.getFrameCounter();
+    guitest::pump (500);
+    EXPECT_GT (display.getFrameCounter(), frames + 5) << "the game kept running";
+    EXPECT_TRUE (other.hasFocus());
+    EXPECT_FALSE (display.hasKeyboardFocus (false));
+
+    // Activated again, the display has the keys back, and escape goes to the
+    // game, not to the dialog window.
+    ASSERT_TRUE (other.activate (*window));
+    ASSERT_TRUE (waitForFocus (display));
+    EXPECT_FALSE (other.hasFocus());
+    EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    guitest::pump (50);
+    EXPECT_TRUE (window->isVisible());
 }
 
 TEST_F (GameWindowTest, ClosesWhenTheLastComponentThatOpenedItGoes)

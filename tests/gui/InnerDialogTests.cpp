@@ -171,13 +171,37 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     EXPECT_FALSE (dialog.isCurrentlyModal (false));
 }
 
-TEST_F (DialogOnFace, RepaintingBringsTheOpenMessageBackOnTop)
+TEST_F (DialogOnFace, AnOpenMessageStaysAboveWhatComesToTheFrontAfterIt)
 {
     dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
     guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
-    otherControl.toFront (false);
-    ASSERT_NE (window.getChildren().getLast(), &dialog);
+    ASSERT_EQ (window.getChildren().getLast(), &dialog);
 
-    dialog.repaint();
-    EXPECT_TRUE (guitest::pumpUntil ([this] { return window.getChildren().getLast() == &dialog; }));
+    otherControl.toFront (true);
+    EXPECT_EQ (window.getChildren().getLast(), &dialog);
+}
+
+TEST_F (DialogOnFace, AMessageShownUnderAModalPanelStaysBehindIt)
+{
+    // A modal panel of the face, such as the location chooser.
+    juce::Component modalPanel;
+    window.addAndMakeVisible (modalPanel);
+    modalPanel.setBounds (window.getLocalBounds());
+    modalPanel.setAlwaysOnTop (true);
+    modalPanel.enterModalState (false);
+
+    dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
+    guitest::pump (100);
+    EXPECT_EQ (window.getChildren().getLast(), &modalPanel);
+    EXPECT_FALSE (dialog.hasKeyboardFocus (true));
+
+    // A question is modal itself, over the panel.
+    int answer = -1, calls = 0;
+    dialog.show ("Question", "text", "YES", "NO", recordAnswer (answer, calls));
+    EXPECT_EQ (window.getChildren().getLast(), &dialog);
+
+    dialog.exitModalState (0);
+    modalPanel.exitModalState (0);
+    guitest::pump (50);
+    EXPECT_EQ (calls, 1);
 }

@@ -39,11 +39,11 @@ namespace
 TEST (VRdAboutScreen, StartsHiddenWithTheVersionLabelInPlace)
 {
     VRdAboutScreen screen;
-    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
+    // No parent yet: the picture's size. The monitor is never asked, as there
+    // may be none.
     EXPECT_FALSE (screen.isVisible());
-    EXPECT_EQ (screen.getWidth(), display.getWidth()) << "no parent yet: the main display's size";
-    EXPECT_EQ (screen.getHeight(), display.getHeight());
+    EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 1024, 447));
 
     auto& label = screen.getVersionLabel();
     EXPECT_EQ (label.getName(), "lblVersionInfo");
@@ -72,6 +72,9 @@ TEST (VRdAboutScreen, StartsHiddenWithTheVersionLabelInPlace)
     screen.setScreenSize (0, 447);
     EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 900, 447));
     parent.removeChildComponent (&screen);
+
+    screen.setScreenSize (0, 300);
+    EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 1024, 300));
 }
 
 TEST (VRdAboutScreen, VersionTextCarriesTheVersionAndTheBuildDate)

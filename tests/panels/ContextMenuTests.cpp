@@ -1,4 +1,5 @@
 #include "CContextMenu.h"
+#include "EditPanel.h"
 #include "PanelTestSupport.h"
 #include "PluginProcessor.h"
 
@@ -672,4 +673,150 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
     EXPECT_TRUE (user.finished());
     EXPECT_TRUE (sawOwnBrowser);
     EXPECT_EQ (proposed, juce::File::getCurrentWorkingDirectory().getChildFile ("MidiMap.xml"));
+}
+
+namespace
+{
+    // The menu of a slider of an edit panel, the menu's owner, with JUCE's
+    // real menu and boxes: the host may close the panel's window while the
+    // menu or one of its boxes is open.
+    struct MidiMenuOfAClosingPanel : public MidiMenu
+    {
+        MidiMenuOfAClosingPanel()
+        {
+            panel = std::make_unique<EditPanel> (&processor);
+            panelWindow.addAndMakeVisible (*panel);
+        }
+
+        juce::Slider& slider (const juce::String& id)
+        {
+            for (auto* s : panel->getSliders())
+                if (s->getComponentID() == id)
+                    return *s;
+
+            throw std::runtime_error ("no slider " + id.toStdString());
+        }
+
+        // Takes the item of this text in the open menu, as a user would.
+        static bool pick (juce::Component& menuWindow, const juce::String& text)
+        {
+            for (auto* child : menuWindow.getChildren())
+            {
+                auto* handler = child->getAccessibilityHandler();
+
+                if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+                    return handler->getActions().invoke (juce::AccessibilityActionType::press);
+            }
+
+            return false;
+        }
+
+        static juce::Component* openMenu()
+        {
+            auto* modal = paneltest::frontModal();
+            return modal != nullptr && dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
+        }
+
+        guitest::DesktopHost panelWindow { 1024, 340 };
+        std::unique_ptr<EditPanel> panel;
+        guitest::Mouse panelMouse { panelWindow };
+    };
+}
+
+TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
+{
+    setEntry (hissLevel, { 9, 4, 10, 90 });
+    bool picked = false;
+
+    paneltest::ScriptedUser user ({
+        [&]
+        {
+            auto* menuWindow = openMenu();
+
+            if (menuWindow == nullptr)
+                return false;
+
+            panel = nullptr;
+            picked = pick (*menuWindow, "Start MIDI Learn");
+            return true;
+        },
+    });
+
+    panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
+
+    EXPECT_TRUE (user.finished());
+    EXPECT_FALSE (user.timedOut()) << "no box opened for the closed panel";
+    EXPECT_TRUE (picked);
+    EXPECT_EQ (paneltest::frontModal(), nullptr);
+    EXPECT_EQ (processor.midiLearnTarget.load(), -1);
+    EXPECT_EQ (entry (hissLevel), (Entry { 9, 4, 10, 90 }));
+}
+
+TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
+{
+    struct Case
+    {
+        const char* item;
+        const char* button;
+        Entry after;
+    };
+
+    const Case cases[] = {
+        { "Start MIDI Learn", "Abort", { 9, 4, 10, 90 } },        // the entry from before learning
+        { "Start MIDI Learn", "OK, Done.", { 21, 3, 10, 90 } },   // the controller learnt
+        { "Unassign this parameter", "YES", unassigned },
+        { "Unassign all parameters", "YES", unassigned },
+        { "Unassign all parameters", "NO", { 9, 4, 10, 90 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.item) + ", " + c.button);
+
+        if (panel == nullptr)
+        {
+            panel = std::make_unique<EditPanel> (&processor);
+            panelWindow.addAndMakeVisible (*panel);
+        }
+
+        setEntry (hissLevel, { 9, 4, 10, 90 });
+        setEntry (rptRate, { 7, 1, 0, 127 });
+        int targetWhileBoxOpen = -2;
+
+        paneltest::ScriptedUser user ({
+            [&]
+            {
+                auto* menuWindow = openMenu();
+                return menuWindow != nullptr && pick (*menuWindow, c.item);
+            },
+            [&]
+            {
+                auto* box = dynamic_cast<juce::AlertWindow*> (paneltest::frontModal());
+
+                if (box == nullptr)
+                    return false;
+
+                targetWhileBoxOpen = processor.midiLearnTarget.load();
+                sendController (3, 21, 64);
+                panel = nullptr;
+                guitest::Mouse (*box).click (*paneltest::findButton (*box, c.button));
+                return true;
+            },
+        });
+
+        panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
+
+        EXPECT_TRUE (user.finished());
+        EXPECT_FALSE (user.timedOut());
+        EXPECT_EQ (panel, nullptr);
+        EXPECT_EQ (entry (hissLevel), c.after);
+        EXPECT_EQ (processor.midiLearnTarget.load(), -1);
+        EXPECT_EQ (entry (rptRate), juce::String (c.item) == "Unassign all parameters" && juce::String (c.button) == "YES"
+                                        ? unassigned : (Entry { 7, 1, 0, 127 }));
+
+        if (juce::String (c.item) == "Start MIDI Learn")
+        {
+            EXPECT_EQ (targetWhileBoxOpen, hissLevel);
+        }
+    }
 }

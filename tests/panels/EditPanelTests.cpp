@@ -345,6 +345,51 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     parameter->removeListener (&host);
 }
 
+TEST_F (EditPanelOnFace, TheRightButtonOnASliderOnlyOpensItsMenu)
+{
+    build();
+    auto& hiss = slider ("hiss_lev");
+    auto* parameter = processor.parameters[13];
+    HostEar host;
+    parameter->addListener (&host);
+    paneltest::Pointer pointer (window);
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    ASSERT_EQ (hiss.getValue(), 24.0);
+
+    const std::pair<const char*, std::function<void()>> gestures[] = {
+        { "drag", [&] { pointer.down (hiss, { 60, 12 }, right); pointer.dragTo (hiss, { 60 + 64, 12 }); pointer.up (hiss, { 60 + 64, 12 }); } },
+        { "drag back", [&] { pointer.down (hiss, { 60, 12 }, right); pointer.dragTo (hiss, { 0, 12 }); pointer.up (hiss, { 0, 12 }); } },
+        { "double click", [&] { pointer.doubleClick (hiss, { 60, 12 }, right); } },
+        { "alt click", [&] { pointer.down (hiss, { 60, 12 }, juce::ModifierKeys (right | juce::ModifierKeys::altModifier)); pointer.up (hiss, { 60, 12 }); } },
+    };
+
+    hiss.setValue (50.0, juce::sendNotificationSync);   // a double click would go back to 24
+    host.changes = 0;
+
+    for (const auto& [name, gesture] : gestures)
+    {
+        shownMenus.clear();
+        hiss.setTextValueSuffix ({});   // a drag that began would show the engine's text
+        gesture();
+
+        EXPECT_EQ (hiss.getValue(), 50.0) << name;
+        EXPECT_EQ (parameter->getIntegerValue(), 50) << name;
+        EXPECT_EQ (host.changes, 0) << name;
+        EXPECT_EQ (hiss.getTextValueSuffix(), juce::String()) << name << ": no drag began";
+        EXPECT_FALSE (shownMenus.empty()) << name;
+        EXPECT_EQ (shownMenus.front(), "Hiss Level") << name;
+    }
+
+    // The left button still drags.
+    pointer.down (hiss, { 60, 12 });
+    pointer.dragTo (hiss, { 60 + 64, 12 });
+    pointer.up (hiss, { 60 + 64, 12 });
+    EXPECT_GT (hiss.getValue(), 100.0);
+    EXPECT_GT (host.changes, 0);
+
+    parameter->removeListener (&host);
+}
+
 TEST_F (EditPanelOnFace, WhileTheEngineIsReplacedTheSliderKeepsItsLastText)
 {
     build();

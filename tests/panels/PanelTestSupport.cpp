@@ -36,11 +36,11 @@ namespace paneltest
         send (target, where, {}, 20);
     }
 
-    void Pointer::doubleClick (juce::Component& target, juce::Point<int> where)
+    void Pointer::doubleClick (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons)
     {
-        down (target, where);
+        down (target, where, buttons);
         up (target, where);
-        send (target, where, juce::ModifierKeys::leftButtonModifier, 50);
+        send (target, where, buttons, 50);
         send (target, where, {}, 20);
     }
 

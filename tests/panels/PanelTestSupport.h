@@ -22,7 +22,8 @@ namespace paneltest
                    juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
         void dragTo (juce::Component& target, juce::Point<int> where);
         void up (juce::Component& target, juce::Point<int> where);
-        void doubleClick (juce::Component& target, juce::Point<int> where);
+        void doubleClick (juce::Component& target, juce::Point<int> where,
+                          juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
 
     private:
         void send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons, int millisecondsLater);

@@ -1,0 +1,232 @@
+#include "EditorTestSupport.h"
+#include "../support/OtherXWindow.h"
+#include "../update/LoopbackServer.h"
+
+#include <memory>
+
+using editortest::EditorTest;
+using editortest::ModalScript;
+using Editor = Zk417_ex9AudioProcessorEditor;
+
+// The message dialog over the face: it stays above the panels, never above
+// a modal panel, and takes the keyboard only as it is shown.
+namespace
+{
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+
+    // What lies on top at the centre of a component of the face, where a
+    // click there would land.
+    juce::Component* topmostAt (Editor& e, juce::Component& target)
+    {
+        return e.getComponentAt (e.getLocalPoint (&target, target.getLocalBounds().getCentre()));
+    }
+
+    // Waits until the chooser is modal and fully faded in, and then a while
+    // longer: the meter repaints the face below it every 40 ms.
+    ModalScript::Step chooserUpFor (EditorTest& test, int milliseconds)
+    {
+        auto since = std::make_shared<juce::uint32> (0);
+
+        return [&test, milliseconds, since]
+        {
+            auto& selector = *test.getEditor().writeProgramSelector;
+
+            if (! selector.isCurrentlyModal (false) || selector.getAlpha() < 1.0f)
+                return false;
+
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (*since == 0)
+                *since = now;
+
+            return now - *since >= (juce::uint32) milliseconds;
+        };
+    }
+
+    // A real click on a button: it goes to whatever is on top there, which
+    // is noted first. The step is done when the click has closed what it
+    // answers, and is tried again until then.
+    ModalScript::Step clickToClose (EditorTest& test, juce::Button& button, juce::Component& closing, juce::Component** hit)
+    {
+        return [&test, &button, &closing, hit]
+        {
+            *hit = topmostAt (test.getEditor(), button);
+            test.mouse.click (button);
+            return ! closing.isCurrentlyModal (false);
+        };
+    }
+
+    class MessageStackingTest : public EditorTest
+    {
+    public:
+        // Opens a menu with a click on its button and answers what it opens.
+        void runMenu (Editor::ButtonIndex button, std::initializer_list<ModalScript::Step> steps)
+        {
+            ModalScript script;
+
+            for (auto& step : steps)
+                script.then (step);
+
+            mouse.click (getEditor().buttons[button]);
+            EXPECT_TRUE (script.isFinished());
+        }
+
+        void answerMessageWithAClick()
+        {
+            auto& dialog = *getEditor().innerDialog;
+            auto* hit = topmostAt (getEditor(), *dialog.okButton);
+            mouse.click (*dialog.okButton);
+            EXPECT_EQ (hit, dialog.okButton.get()) << "the message's button is on top";
+            EXPECT_FALSE (dialog.isVisible());
+        }
+    };
+}
+
+TEST_F (MessageStackingTest, TheChooserOpensOverEveryKindOfMessageAndIsAnsweredWithClicks)
+{
+    auto& e = getEditor();
+    auto& selector = *e.writeProgramSelector;
+    processor->updateSiteUrl = LoopbackServer::getUnusedUrl();
+
+    struct Kind
+    {
+        const char* title;
+        std::function<void()> show;
+    };
+
+    const Kind kinds[] = {
+        { "Program stored.", [&] { mouse.click (e.buttons[Editor::writeButton]); } },
+        { "Export Bank", [&] { runMenu (Editor::fileButton, { editortest::pickMenuItem ("Export Bank"),
+                                                              editortest::chooseFile (scratch.file ("Mine")) }); } },
+        { "Network Error.", [&] { runMenu (Editor::helpButton, { editortest::pickMenuItem ("Check for updates") }); } },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.title);
+        kind.show();
+        ASSERT_TRUE (dialogShows (kind.title));
+        guitest::pump (200);
+
+        // The chooser comes up over the message and takes a real click on CANCEL.
+        juce::Component* hit = nullptr;
+        ModalScript script;
+        script.then (chooserUpFor (*this, 300))
+              .then (clickToClose (*this, *selector.cancelButton, selector, &hit));
+        mouse.click (e.buttons[Editor::writeButton], right);
+
+        EXPECT_TRUE (script.isFinished());
+        EXPECT_EQ (hit, selector.cancelButton.get()) << "CANCEL lay under " << (hit != nullptr ? hit->getName() : "nothing");
+        EXPECT_FALSE (selector.isVisible());
+
+        // The message is still up, on top, and answers its own click.
+        EXPECT_TRUE (dialogShows (kind.title));
+        answerMessageWithAClick();
+    }
+
+    // WRITE over a message writes, and the new report replaces the message.
+    mouse.click (e.buttons[Editor::writeButton]);
+    ASSERT_TRUE (dialogShows ("Program stored."));
+    const auto labelText = e.programLabel.getText();
+
+    juce::Component* hit = nullptr;
+    ModalScript script;
+    script.then (chooserUpFor (*this, 300))
+          .then ([&] { selector.cmbProgram->setSelectedId (10); return true; })
+          .then (clickToClose (*this, *selector.writeButton, selector, &hit));
+    mouse.click (e.buttons[Editor::writeButton], right);
+
+    EXPECT_TRUE (script.isFinished());
+    EXPECT_EQ (hit, selector.writeButton.get());
+    EXPECT_EQ (storedName (9), labelText);
+    EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<" + labelText + ">> Stored to location n. 9");
+    answerMessageWithAClick();
+}
+
+TEST_F (MessageStackingTest, AQuestionOverTheOpenChooserIsAnsweredFirstThenTheChooser)
+{
+    auto& e = getEditor();
+    auto& selector = *e.writeProgramSelector;
+    auto& dialog = *e.innerDialog;
+    juce::Component* questionHit = nullptr;
+    juce::Component* chooserHit = nullptr;
+
+    // The update notice comes from the timer, whatever is open.
+    ModalScript script;
+    script.then (chooserUpFor (*this, 100))
+          .then ([&]
+          {
+              processor->updateResult->applyReply ("1.0.2");
+              e.showUpdateResult();
+              return true;
+          })
+          .then ([&] { return dialog.isCurrentlyModal (false) && dialog.getAlpha() == 1.0f; })
+          .then (clickToClose (*this, *dialog.cancelButton, dialog, &questionHit))
+          .then (clickToClose (*this, *selector.cancelButton, selector, &chooserHit));
+    mouse.click (e.buttons[Editor::writeButton], right);
+
+    EXPECT_TRUE (script.isFinished());
+    EXPECT_EQ (questionHit, dialog.cancelButton.get()) << "the question came up over the chooser";
+    EXPECT_EQ (chooserHit, selector.cancelButton.get());
+    EXPECT_FALSE (selector.isVisible());
+    editortest::runPostedMessages();
+    EXPECT_TRUE (openedUrls.isEmpty()) << "answered No";
+}
+
+TEST_F (MessageStackingTest, TheMessageStaysAbovePanelsOpenedAfterIt)
+{
+    auto& e = getEditor();
+    mouse.click (e.buttons[Editor::writeButton]);
+    ASSERT_TRUE (dialogShows ("Program stored."));
+
+    mouse.click (e.buttons[Editor::editButton]);
+    mouse.click (e.buttons[Editor::settingsButton]);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.editPanel->getAlpha() == 1.0f && e.settingsPanel->getAlpha() == 1.0f; }));
+
+    EXPECT_EQ (topmostAt (e, *e.innerDialog->okButton), e.innerDialog->okButton.get());
+    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "message-over-panels.png");
+    answerMessageWithAClick();
+
+    // Without the message, the panel opened last is on top there.
+    auto* below = topmostAt (e, *e.innerDialog->okButton);
+    EXPECT_TRUE (below == e.settingsPanel.get() || e.settingsPanel->isParentOf (below));
+}
+
+TEST_F (MessageStackingTest, AnOpenMessageLeavesTheKeyboardToOtherWindows)
+{
+    auto& e = getEditor();
+    auto& dialog = *e.innerDialog;
+    OtherXWindow other;
+    ASSERT_TRUE (other.isOpen());
+
+    // A message and a question, each shown while the editor has the keys:
+    // shown, it takes them once. Then another program takes the keyboard and
+    // keeps it while the meter repaints the panel over and over.
+    for (const bool question : { false, true })
+    {
+        SCOPED_TRACE (question ? "question" : "message");
+        ASSERT_TRUE (other.activate (window));
+
+        if (question)
+        {
+            processor->updateResult->applyReply ("1.0.2");
+            e.showUpdateResult();
+            ASSERT_TRUE (dialog.isCurrentlyModal (false));
+        }
+        else
+        {
+            mouse.click (e.buttons[Editor::writeButton]);
+            ASSERT_TRUE (dialogShows ("Program stored."));
+        }
+
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }));
+
+        other.takeFocus();
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! dialog.hasKeyboardFocus (true); }));
+        guitest::pump (600);
+        EXPECT_TRUE (other.hasFocus());
+        EXPECT_FALSE (dialog.hasKeyboardFocus (true));
+    }
+
+    dialog.exitModalState (0);
+}
