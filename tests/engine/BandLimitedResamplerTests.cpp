@@ -1,5 +1,6 @@
 #include "BandLimitedResampler.h"
 #include "../support/FrequencyAnalysis.h"
+#include "../support/ResamplerResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,7 @@ namespace
         return samples;
     }
 
-    // Runs mono input through a resampler whose base-rate process is `process`.
-    template <typename Process>
-    std::vector<float> run (int factor, std::vector<float> samples, Process&& process, int blockSize = 512)
-    {
-        BandLimitedResampler resampler;
-        resampler.prepare (factor);
-
-        for (size_t start = 0; start < samples.size(); start += (size_t) blockSize)
-        {
-            const int count = (int) std::min ((size_t) blockSize, samples.size() - start);
-            resampler.process (samples.data() + start, nullptr, count, process);
-        }
-
-        return samples;
-    }
+    using ResamplerResponse::run;
 
     std::vector<float> tail (const std::vector<float>& samples, int length)
     {
@@ -43,6 +30,23 @@ namespace
     }
 
     auto identity = [] (float&, float&) {};
+
+    // What the single windowed-sinc filter of 2 factor halfLength + 1 taps at
+    // the device rate reached (rounded up in the last digit); the filters must
+    // do at least as well. A grid of 1024 points per base rate finds the
+    // largest ripples within about 0.1 dB.
+    struct QualityCase
+    {
+        int factor;
+        ResamplerResponse::Figures limit;
+    };
+
+    const QualityCase qualityCases[] = {
+        { 2, { 2.83e-4, -71.63 } }, { 3, { 2.79e-4, -71.69 } }, { 4, { 2.76e-4, -71.74 } },
+        { 6, { 2.72e-4, -71.80 } }, { 8, { 2.71e-4, -71.84 } }, { 16, { 2.67e-4, -71.89 } },
+    };
+
+    constexpr int pointsPerBaseRate = 1024;
 }
 
 TEST (BandLimitedResampler, FactorOneCallsTheProcessOnEveryFrameWithoutDelay)
@@ -62,7 +66,7 @@ TEST (BandLimitedResampler, FactorOneCallsTheProcessOnEveryFrameWithoutDelay)
 
 TEST (BandLimitedResampler, ProcessRunsOncePerGroupAndPassbandIsDelayedByTheLatency)
 {
-    for (int factor : { 2, 4, 8 })
+    for (int factor = 2; factor <= 16; ++factor)
     {
         const double rate = 48000.0 * factor;
         const int length = 16384;
@@ -117,6 +121,28 @@ TEST (BandLimitedResampler, OutputHoldsNoImagesAboveTheBaseNyquist)
         const double loudest = spectrum.peak (0.0, baseRate / 2.0);
 
         EXPECT_LT (spectrum.peakDecibels (baseRate / 2.0 + 1000.0, rate / 2.0, loudest), -60.0) << factor;
+    }
+}
+
+TEST (BandLimitedResampler, DecimationKeepsThePassbandAndStopsAliases)
+{
+    for (const auto& c : qualityCases)
+    {
+        const auto figures = ResamplerResponse::measure (ResamplerResponse::decimationTaps (c.factor), c.factor, pointsPerBaseRate);
+
+        EXPECT_LE (figures.passbandDeviation, c.limit.passbandDeviation) << c.factor;
+        EXPECT_LE (figures.stopbandDecibels, c.limit.stopbandDecibels) << c.factor;
+    }
+}
+
+TEST (BandLimitedResampler, InterpolationKeepsThePassbandAndStopsImages)
+{
+    for (const auto& c : qualityCases)
+    {
+        const auto figures = ResamplerResponse::measure (ResamplerResponse::interpolationTaps (c.factor), c.factor, pointsPerBaseRate);
+
+        EXPECT_LE (figures.passbandDeviation, c.limit.passbandDeviation) << c.factor;
+        EXPECT_LE (figures.stopbandDecibels, c.limit.stopbandDecibels) << c.factor;
     }
 }
 
