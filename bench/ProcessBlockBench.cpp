@@ -1,21 +1,13 @@
+#include "CallbackInput.h"
 #include "PluginProcessor.h"
 #include "TapeEchoEngine.h"
 #include "../tests/support/ScratchHome.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
-    constexpr int blockSize = 512;
-
-    void fill (juce::AudioBuffer<float>& buffer, int block)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel));
-    }
+    constexpr int blockSize = CallbackInput::blockSize;
 
     void reportRate (benchmark::State& state, double sampleRate, int framesPerIteration)
     {
@@ -29,13 +21,14 @@ namespace
         Zk417_ex9AudioProcessor processor;
         processor.prepareToPlay (sampleRate, blockSize);
 
+        const CallbackInput input;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         int block = 0;
 
         for (auto _ : state)
         {
-            fill (buffer, block++);
+            input.copyBlock (block++, buffer);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -47,12 +40,13 @@ namespace
     void engineOnly (benchmark::State& state, double sampleRate)
     {
         TapeEchoEngine engine ((float) sampleRate, 1);
+        const CallbackInput input;
         juce::AudioBuffer<float> buffer (2, blockSize);
         int block = 0;
 
         for (auto _ : state)
         {
-            fill (buffer, block++);
+            input.copyBlock (block++, buffer);
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
@@ -67,8 +61,14 @@ namespace
 }
 
 BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_44100, 44100.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_88200, 88200.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_176400, 176400.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_192000, 192000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_352800, 352800.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_384000, 384000.0)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
