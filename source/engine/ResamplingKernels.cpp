@@ -73,7 +73,7 @@ namespace
                 {
                     Lanes olderFrames, blockTaps;
                     load (olderFrames, older[f] + 8 * (b + s));
-                    load (blockTaps, taps[f][b + s].values);
+                    load (blockTaps, static_cast<const float*> (__builtin_assume_aligned (taps[f][b + s].values, 32)));
                     sums[f][s] += blockTaps * (olderFrames + newerFrames);
                 }
             }
@@ -149,13 +149,18 @@ void addUpSymmetricPair (Lanes lanes, const Block* firstTaps, const float* first
 
 void addUpSymmetric (const Block* taps, const float* older, const float* newer, int numBlocks, float* result) noexcept
 {
-    addUpSymmetric (avxAvailable ? Lanes::avx : Lanes::sse, taps, older, newer, numBlocks, result);
+    if (avxAvailable)
+        addUpAvx (taps, older, newer, numBlocks, result);
+    else
+        addUpSse (taps, older, newer, numBlocks, result);
 }
 
 void addUpSymmetricPair (const Block* firstTaps, const float* firstOlder, const Block* secondTaps, const float* secondOlder,
                          const float* newer, int numBlocks, float* firstResult, float* secondResult) noexcept
 {
-    addUpSymmetricPair (avxAvailable ? Lanes::avx : Lanes::sse, firstTaps, firstOlder, secondTaps, secondOlder,
-                        newer, numBlocks, firstResult, secondResult);
+    if (avxAvailable)
+        addUpPairAvx (firstTaps, firstOlder, secondTaps, secondOlder, newer, numBlocks, firstResult, secondResult);
+    else
+        addUpPairSse (firstTaps, firstOlder, secondTaps, secondOlder, newer, numBlocks, firstResult, secondResult);
 }
 }

@@ -36,27 +36,35 @@ namespace
 
         return result;
     }
-
-    __m128 broadcast (float value) noexcept
-    {
-        return _mm_set1_ps (value);
-    }
 }
 
 //==============================================================================
-void StereoHistory::prepare (int capacityFrames, bool keepReversed)
+void StereoHistory::prepare (int spanFrames, bool keepReversed)
 {
-    capacity = std::max (1, capacityFrames);
-    frames.assign ((size_t) (4 * capacity), 0.0f);
-    reversed.assign (keepReversed ? (size_t) (4 * capacity) : 0, 0.0f);
-    position = 0;
+    span = std::max (1, spanFrames);
+
+    // Room for as many new frames again, so the run moves once every span frames at most.
+    capacity = 2 * span + 64;
+    frames.assign ((size_t) (2 * capacity), 0.0f);
+    reversed.assign (keepReversed ? (size_t) (2 * capacity) : 0, 0.0f);
+    end = span;
 }
 
 void StereoHistory::reset() noexcept
 {
     std::fill (frames.begin(), frames.end(), 0.0f);
     std::fill (reversed.begin(), reversed.end(), 0.0f);
-    position = 0;
+    end = span;
+}
+
+void StereoHistory::moveToStart() noexcept
+{
+    std::memmove (frames.data(), frames.data() + 2 * (end - span), 2 * (size_t) span * sizeof (float));
+
+    if (! reversed.empty())
+        std::memmove (reversed.data() + 2 * (capacity - span), reversed.data() + 2 * (capacity - end), 2 * (size_t) span * sizeof (float));
+
+    end = span;
 }
 
 //==============================================================================
@@ -148,8 +156,9 @@ void HalfbandTaps::prepare (const std::vector<double>& halfband, double gain)
     centreAge = (halfLength - 1) / 2;
     pairTaps.clear();
 
+    // Each tap four times, for all lanes of a vector.
     for (int t = 0; t < numTaps / 2; ++t)
-        pairTaps.push_back ((float) (gain * halfband[(size_t) (2 * t)]));
+        pairTaps.insert (pairTaps.end(), 4, (float) (gain * halfband[(size_t) (2 * t)]));
 }
 
 //==============================================================================
@@ -171,7 +180,8 @@ void HalfbandDecimator::reset() noexcept
 
 void HalfbandDecimator::process (const float* input, float* output, int numOutputFrames) noexcept
 {
-    const int numPairs = (int) taps.pairTaps.size();
+    const int numPairs = (int) taps.pairTaps.size() / 4;
+    const float* pairTaps = taps.pairTaps.data();
 
     for (int m = 0; m < numOutputFrames; m += 2)
     {
@@ -184,12 +194,12 @@ void HalfbandDecimator::process (const float* input, float* output, int numOutpu
         // Frame t of `odd` (and of `even`) goes into output m, frame t + 1 into m + 1.
         const float* odd = oddFrames.oldestFirst (taps.numTaps + 1, delay);
         const float* centre = evenFrames.oldestFirst (2, taps.centreAge + delay);
-        __m128 sum = _mm_mul_ps (broadcast (0.5f), _mm_loadu_ps (centre));
+        __m128 sum = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_loadu_ps (centre));
 
         for (int t = 0; t < numPairs; ++t)
         {
             const __m128 pair = _mm_add_ps (_mm_loadu_ps (odd + 2 * t), _mm_loadu_ps (odd + 2 * (taps.numTaps - 1 - t)));
-            sum = _mm_add_ps (sum, _mm_mul_ps (broadcast (taps.pairTaps[(size_t) t]), pair));
+            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (pairTaps + 4 * t), pair));
         }
 
         _mm_storeu_ps (output + 2 * m, sum);
@@ -213,7 +223,8 @@ void HalfbandInterpolator::reset() noexcept
 
 void HalfbandInterpolator::process (const float* input, float* output, int numInputFrames) noexcept
 {
-    const int numPairs = (int) taps.pairTaps.size();
+    const int numPairs = (int) taps.pairTaps.size() / 4;
+    const float* pairTaps = taps.pairTaps.data();
 
     for (int i = 0; i < numInputFrames; i += 2)
     {
@@ -227,7 +238,7 @@ void HalfbandInterpolator::process (const float* input, float* output, int numIn
         for (int t = 0; t < numPairs; ++t)
         {
             const __m128 pair = _mm_add_ps (_mm_loadu_ps (frames + 2 * t), _mm_loadu_ps (frames + 2 * (taps.numTaps - 1 - t)));
-            sum = _mm_add_ps (sum, _mm_mul_ps (broadcast (taps.pairTaps[(size_t) t]), pair));
+            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (pairTaps + 4 * t), pair));
         }
 
         const float* centre = history.oldestFirst (2, taps.centreAge);

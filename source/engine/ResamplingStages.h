@@ -10,47 +10,47 @@
 // allocates, nothing else does.
 namespace ResamplingStages
 {
-    // The newest frames of a stereo signal, kept twice in a row so that any
-    // run of them lies in one piece of memory, and optionally a second time
-    // in reverse order, for filters that add up the frames that share a tap.
+    // The newest frames of a stereo signal in one run of memory, and
+    // optionally a second time in reverse order, for filters that add up the
+    // frames that share a tap. New frames go after the run (before it in
+    // reverse); when the buffer is full the run moves back to its start.
     class StereoHistory
     {
     public:
-        void prepare (int capacityFrames, bool keepReversed);
+        // Frames that the readers below may reach back.
+        void prepare (int spanFrames, bool keepReversed);
         void reset() noexcept;
 
         void push (const float* frame) noexcept
         {
-            float* forward = frames.data();
-            std::memcpy (forward + 2 * position, frame, 2 * sizeof (float));
-            std::memcpy (forward + 2 * (position + capacity), frame, 2 * sizeof (float));
+            if (end == capacity)
+                moveToStart();
+
+            std::memcpy (frames.data() + 2 * end, frame, 2 * sizeof (float));
 
             if (! reversed.empty())
-            {
-                float* backward = reversed.data() + 2 * (capacity - 1 - position);
-                std::memcpy (backward, frame, 2 * sizeof (float));
-                std::memcpy (backward + 2 * capacity, frame, 2 * sizeof (float));
-            }
+                std::memcpy (reversed.data() + 2 * (capacity - 1 - end), frame, 2 * sizeof (float));
 
-            if (++position == capacity)
-                position = 0;
+            ++end;
         }
 
         // The `count` frames that end `skip` frames before the newest, oldest first.
         const float* oldestFirst (int count, int skip) const noexcept
         {
-            return frames.data() + 2 * (position + capacity - count - skip);
+            return frames.data() + 2 * (end - count - skip);
         }
 
         // The frames from `skip` frames before the newest on, newest first.
         const float* newestFirst (int skip) const noexcept
         {
-            return reversed.data() + 2 * (capacity - position + skip);
+            return reversed.data() + 2 * (capacity - end + skip);
         }
 
     private:
+        void moveToStart() noexcept;
+
         std::vector<float> frames, reversed;
-        int capacity = 0, position = 0;
+        int span = 0, capacity = 0, end = 0;
     };
 
     // A long symmetric (linear-phase) filter on the newest frames of a history
