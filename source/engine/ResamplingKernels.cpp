@@ -1,5 +1,7 @@
 #include "ResamplingKernels.h"
 
+#include <xmmintrin.h>
+
 #include <cstring>
 
 namespace ResamplingKernels
@@ -31,6 +33,13 @@ namespace
         std::memcpy (&lanes.high, values + 4, sizeof (lanes.high));
     }
 
+    // Blocks of taps lie aligned, so the four-lane way reads them straight into a multiplication.
+    __attribute__ ((always_inline)) inline void load (Halves& lanes, const Block& block) noexcept
+    {
+        lanes.low = (Vector4) _mm_load_ps (block.values);
+        lanes.high = (Vector4) _mm_load_ps (block.values + 4);
+    }
+
     __attribute__ ((always_inline)) inline Vector4 upperPlusLower (const Halves& lanes) noexcept
     {
         return lanes.low + lanes.high;
@@ -40,6 +49,11 @@ namespace
     __attribute__ ((always_inline)) inline void load (Vector8& lanes, const float* values) noexcept
     {
         std::memcpy (&lanes, values, sizeof (lanes));
+    }
+
+    __attribute__ ((always_inline)) inline void load (Vector8& lanes, const Block& block) noexcept
+    {
+        std::memcpy (&lanes, block.values, sizeof (lanes));
     }
 
     __attribute__ ((always_inline)) inline Vector4 upperPlusLower (const Vector8& lanes) noexcept
@@ -73,7 +87,7 @@ namespace
                 {
                     Lanes olderFrames, blockTaps;
                     load (olderFrames, older[f] + 8 * (b + s));
-                    load (blockTaps, static_cast<const float*> (__builtin_assume_aligned (taps[f][b + s].values, 32)));
+                    load (blockTaps, taps[f][b + s]);
                     sums[f][s] += blockTaps * (olderFrames + newerFrames);
                 }
             }
