@@ -9,6 +9,18 @@ namespace
 {
     constexpr int blockSize = CallbackInput::blockSize;
 
+    const CallbackInput& input()
+    {
+        static const CallbackInput sine;
+        return sine;
+    }
+
+    // Copies the block's input, made before any run starts.
+    void fill (juce::AudioBuffer<float>& buffer, int block)
+    {
+        input().copyBlock (block, buffer);
+    }
+
     void reportRate (benchmark::State& state, double sampleRate, int framesPerIteration)
     {
         const auto frames = (double) state.iterations() * framesPerIteration;
@@ -21,14 +33,13 @@ namespace
         Zk417_ex9AudioProcessor processor;
         processor.prepareToPlay (sampleRate, blockSize);
 
-        const CallbackInput input;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         int block = 0;
 
         for (auto _ : state)
         {
-            input.copyBlock (block++, buffer);
+            fill (buffer, block++);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -40,13 +51,12 @@ namespace
     void engineOnly (benchmark::State& state, double sampleRate)
     {
         TapeEchoEngine engine ((float) sampleRate, 1);
-        const CallbackInput input;
         juce::AudioBuffer<float> buffer (2, blockSize);
         int block = 0;
 
         for (auto _ : state)
         {
-            input.copyBlock (block++, buffer);
+            fill (buffer, block++);
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
@@ -60,20 +70,24 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+// The 44.1 kHz family and the higher multiples of 48 kHz (callback_ratios.py
+// compares every rate with 48 kHz).
 BENCHMARK_CAPTURE (processBlock, callback_44100, 44100.0)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_88200, 88200.0)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_176400, 176400.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_192000, 192000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_352800, 352800.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_384000, 384000.0)->Unit (benchmark::kMicrosecond);
 
+BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
+
 int main (int argc, char** argv)
 {
     ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    input();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
