@@ -8,6 +8,8 @@ namespace ResamplingKernels
 {
 namespace
 {
+    // Every lane is plain single-precision arithmetic on one sample, so how
+    // many lanes go into one instruction cannot change a result.
     typedef float Vector4 __attribute__ ((vector_size (16)));
     typedef float Vector8 __attribute__ ((vector_size (32)));
 
@@ -65,10 +67,12 @@ namespace
     }
 
     // The one fast path, in either way: for each of numFilters symmetric
-    // filters, block b's eight products go into running sum b % numSums; at
-    // the end the sums are added in pairs, then the upper four lanes to the
-    // lower four, then lanes 2 and 3 to lanes 0 and 1 (lanes 0 and 2 hold the
-    // left channel). Neither way fuses a multiplication with an addition.
+    // filters, block b's eight products go into running sum b % numSums (the
+    // independent sums keep the additions from waiting on each other); at the
+    // end the sums are added in pairs, then the upper four lanes to the lower
+    // four, then lanes 2 and 3 to lanes 0 and 1 (lanes 0 and 2 hold the left
+    // channel). The same order in both ways, and neither fuses a
+    // multiplication with an addition: the same bits.
     template <typename Lanes, int numFilters, int numSums>
     __attribute__ ((always_inline)) inline void addUp (const Block* const (&taps)[numFilters], const float* const (&older)[numFilters],
                                                        const float* newer, int numBlocks, float* const (&results)[numFilters]) noexcept
