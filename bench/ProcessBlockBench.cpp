@@ -1,20 +1,24 @@
+#include "CallbackInput.h"
 #include "PluginProcessor.h"
 #include "TapeEchoEngine.h"
 #include "../tests/support/ScratchHome.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
-    constexpr int blockSize = 512;
+    constexpr int blockSize = CallbackInput::blockSize;
 
+    const CallbackInput& input()
+    {
+        static const CallbackInput sine;
+        return sine;
+    }
+
+    // Copies the block's input, made before any run starts.
     void fill (juce::AudioBuffer<float>& buffer, int block)
     {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel));
+        input().copyBlock (block, buffer);
     }
 
     void reportRate (benchmark::State& state, double sampleRate, int framesPerIteration)
@@ -107,6 +111,15 @@ namespace
     }
 }
 
+// The 44.1 kHz family and the higher multiples of 48 kHz (callback_ratios.py
+// compares every rate with 48 kHz).
+BENCHMARK_CAPTURE (processBlock, callback_44100, 44100.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_88200, 88200.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_176400, 176400.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_192000, 192000.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_352800, 352800.0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, callback_384000, 384000.0)->Unit (benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE (engineOnly, engine_48000, 48000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_48000, 48000.0)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, callback_96000, 96000.0)->Unit (benchmark::kMicrosecond);
@@ -118,6 +131,7 @@ int main (int argc, char** argv)
 {
     ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    input();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

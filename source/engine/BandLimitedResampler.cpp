@@ -1,66 +1,54 @@
 #include "BandLimitedResampler.h"
+#include "ResamplingFilters.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-    // Passband up to 0.4535 of the base rate (20 kHz at 44.1 kHz), stopband
-    // from its Nyquist frequency on; the cut-off sits between the two.
-    constexpr double cutoffOfBaseRate = (0.4535 + 0.5) / 2.0;
+    // Pass band up to 0.4535 of the base rate (20 kHz at 44.1 kHz), stop band
+    // from its Nyquist frequency on.
+    constexpr double passEdgeOfBaseRate = 0.4535;
 
-    // About 75 dB of stopband attenuation with the filter length used.
+    // The sharp stage of the powers of two runs at twice the base rate; an
+    // equiripple filter of this half length keeps its error below -74 dB in
+    // both bands and leaves room in the latency for the half-band stages.
+    constexpr int sharpHalfLength = 91;
+
+    const std::vector<double>& sharpStageTaps()
+    {
+        // The same for every instance and factor, and a few milliseconds to design.
+        static const auto taps = ResamplingFilters::equirippleLowpass (sharpHalfLength, passEdgeOfBaseRate / 2.0, 0.25);
+        return taps;
+    }
+
+    // A half-band stage between twice `rate` and `rate` (in base rates) must
+    // keep the pass band and stop everything that folds onto the base band,
+    // from rate - 1/2 on: the higher the rate, the wider its transition band
+    // and the shorter the filter. About -75 dB and better.
+    int halfbandHalfLength (int rate)
+    {
+        return rate == 2 ? 11 : (rate == 4 ? 9 : 7);
+    }
+
+    constexpr double halfbandBeta = 10.0;
+
+    // Other factors: one Kaiser-windowed sinc at the device rate, cut off
+    // between the pass band edge and the base rate's Nyquist frequency.
+    constexpr double cutoffOfBaseRate = (passEdgeOfBaseRate + 0.5) / 2.0;
     constexpr double kaiserBeta = 7.0;
 
-    double besselI0 (double x)
+    bool isPowerOfTwo (int n)
     {
-        double sum = 1.0, term = 1.0;
-
-        for (int k = 1; k < 64; ++k)
-        {
-            term *= (x / (2.0 * k)) * (x / (2.0 * k));
-            sum += term;
-
-            if (term < sum * 1.0e-17)
-                break;
-        }
-
-        return sum;
+        return (n & (n - 1)) == 0;
     }
-}
-
-std::vector<float> BandLimitedResampler::designLowpass (int factor, int halfLengthInBaseFrames)
-{
-    const int half = factor * halfLengthInBaseFrames;
-    const int length = 2 * half + 1;
-    const double cutoff = cutoffOfBaseRate / factor; // cycles per device-rate sample
-    const double pi = 3.14159265358979323846;
-
-    std::vector<double> taps ((size_t) length);
-    double sum = 0.0;
-
-    for (int n = 0; n < length; ++n)
-    {
-        const double t = n - half;
-        const double sinc = t == 0.0 ? 2.0 * cutoff : std::sin (2.0 * pi * cutoff * t) / (pi * t);
-        const double ratio = t / half;
-        const double window = besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - ratio * ratio))) / besselI0 (kaiserBeta);
-        taps[(size_t) n] = sinc * window;
-        sum += taps[(size_t) n];
-    }
-
-    std::vector<float> result ((size_t) length);
-
-    for (int n = 0; n < length; ++n)
-        result[(size_t) n] = (float) (taps[(size_t) n] / sum);
-
-    return result;
 }
 
 void BandLimitedResampler::prepare (int newFactor)
 {
     factor = std::max (1, newFactor);
     phase = 0;
+    halfbandDecimators.clear();
+    halfbandInterpolators.clear();
 
     if (factor == 1)
     {
@@ -68,117 +56,118 @@ void BandLimitedResampler::prepare (int newFactor)
         return;
     }
 
-    const auto taps = designLowpass (factor, halfLength);
+    std::vector<int> halfbandLengths; // device rate first
+    int sharpFactor = factor;
+    std::vector<double> sharpTaps;
 
-    // Each filter delays by factor * halfLength device frames; the output
-    // also waits one group of frames for its base-rate frame.
-    latency = 2 * factor * halfLength + 1;
+    if (isPowerOfTwo (factor))
+    {
+        for (int rate = factor / 2; rate >= 2; rate /= 2)
+            halfbandLengths.push_back (halfbandHalfLength (rate));
 
-    decimateLeft.prepare (taps);
-    decimateRight.prepare (taps);
-    interpolateLeft.prepare (taps, factor);
-    interpolateRight.prepare (taps, factor);
-    pendingLeft.assign ((size_t) factor, 0.0f);
-    pendingRight.assign ((size_t) factor, 0.0f);
+        sharpFactor = 2;
+        sharpTaps = sharpStageTaps();
+    }
+    else
+    {
+        sharpTaps = ResamplingFilters::kaiserLowpass (factor * halfLength, cutoffOfBaseRate / factor, kaiserBeta);
+    }
+
+    // Follows the time (in device frames) that sample 0 of each stage's output
+    // stands for, through the chain: a decimator's output answers to its newest
+    // input less the filter's half length, an interpolator's to its input less
+    // the half length at the output rate. A group's output plays during the next group.
+    const int sharpHalf = (int) sharpTaps.size() / 2;
+    int time = 0, spacing = 1;
+
+    for (int length : halfbandLengths)
+    {
+        time += (1 - length) * spacing;
+        spacing *= 2;
+    }
+
+    time += (sharpFactor - 1 - sharpHalf) * spacing;
+    time -= sharpHalf * spacing;
+
+    for (auto length = halfbandLengths.rbegin(); length != halfbandLengths.rend(); ++length)
+    {
+        spacing /= 2;
+        time -= *length * spacing;
+    }
+
+    // The input is delayed to give the latency of two filters of halfLength
+    // base frames, whatever the stages. With half-band stages that delay is
+    // always even, as their first stage needs it.
+    const int chainDelay = factor - time;
+    const int inputDelay = std::max (0, 2 * factor * halfLength + 1 - chainDelay);
+    latency = chainDelay + inputDelay;
+
+    const size_t numHalfbands = halfbandLengths.size();
+    halfbandDecimators.resize (numHalfbands);
+    halfbandInterpolators.resize (numHalfbands);
+
+    for (size_t i = 0; i < numHalfbands; ++i)
+    {
+        const auto taps = ResamplingFilters::kaiserHalfband (halfbandLengths[i], halfbandBeta);
+        halfbandDecimators[i].prepare (taps, i == 0 ? inputDelay : 0);
+        halfbandInterpolators[numHalfbands - 1 - i].prepare (taps);
+    }
+
+    decimator.prepare (sharpTaps, sharpFactor, numHalfbands == 0 ? inputDelay : 0);
+    interpolator.prepare (sharpTaps, sharpFactor);
+
+    input.assign ((size_t) (2 * factor), 0.0f);
+    output.assign ((size_t) (2 * factor), 0.0f);
+
+    for (auto& frames : scratch)
+        frames.assign ((size_t) (2 * factor), 0.0f);
 }
 
 void BandLimitedResampler::reset() noexcept
 {
     phase = 0;
-    decimateLeft.reset();
-    decimateRight.reset();
-    interpolateLeft.reset();
-    interpolateRight.reset();
-    std::fill (pendingLeft.begin(), pendingLeft.end(), 0.0f);
-    std::fill (pendingRight.begin(), pendingRight.end(), 0.0f);
+
+    for (auto& stage : halfbandDecimators)
+        stage.reset();
+
+    decimator.reset();
+    interpolator.reset();
+
+    for (auto& stage : halfbandInterpolators)
+        stage.reset();
+
+    std::fill (input.begin(), input.end(), 0.0f);
+    std::fill (output.begin(), output.end(), 0.0f);
 }
 
-//==============================================================================
-// The history is kept twice in a row, so the newest `length` samples always
-// lie in one contiguous run and the dot product needs no wrap.
-void BandLimitedResampler::Decimator::prepare (const std::vector<float>& taps)
+void BandLimitedResampler::decimate (float* frame) noexcept
 {
-    length = (int) taps.size();
-    reversedTaps.assign (taps.rbegin(), taps.rend());
-    history.assign ((size_t) (2 * length), 0.0f);
-    position = 0;
-}
+    const float* frames = input.data();
+    int numFrames = factor;
 
-void BandLimitedResampler::Decimator::reset() noexcept
-{
-    std::fill (history.begin(), history.end(), 0.0f);
-    position = 0;
-}
-
-void BandLimitedResampler::Decimator::write (float x) noexcept
-{
-    history[(size_t) position] = x;
-    history[(size_t) (position + length)] = x;
-
-    if (++position == length)
-        position = 0;
-}
-
-float BandLimitedResampler::Decimator::read() const noexcept
-{
-    // Oldest sample first: history[position .. position + length - 1].
-    const float* samples = history.data() + position;
-    float sum = 0.0f;
-
-    for (int i = 0; i < length; ++i)
-        sum += reversedTaps[(size_t) i] * samples[i];
-
-    return sum;
-}
-
-//==============================================================================
-// Output phase p of each new base-rate sample uses taps p, p + factor,
-// p + 2 factor ... against the newest base-rate samples; the taps are scaled
-// by the factor to keep unity gain.
-void BandLimitedResampler::Interpolator::prepare (const std::vector<float>& taps, int newFactor)
-{
-    factor = newFactor;
-    tapsPerPhase = ((int) taps.size() + factor - 1) / factor;
-    phaseTaps.assign ((size_t) (factor * tapsPerPhase), 0.0f);
-
-    for (int p = 0; p < factor; ++p)
-        for (int i = 0; i < tapsPerPhase; ++i)
-        {
-            const int tap = i * factor + p;
-
-            // Stored oldest sample first, like the history.
-            if (tap < (int) taps.size())
-                phaseTaps[(size_t) (p * tapsPerPhase + (tapsPerPhase - 1 - i))] = taps[(size_t) tap] * (float) factor;
-        }
-
-    history.assign ((size_t) (2 * tapsPerPhase), 0.0f);
-    position = 0;
-}
-
-void BandLimitedResampler::Interpolator::reset() noexcept
-{
-    std::fill (history.begin(), history.end(), 0.0f);
-    position = 0;
-}
-
-void BandLimitedResampler::Interpolator::push (float x, float* out) noexcept
-{
-    history[(size_t) position] = x;
-    history[(size_t) (position + tapsPerPhase)] = x;
-
-    if (++position == tapsPerPhase)
-        position = 0;
-
-    const float* samples = history.data() + position;
-
-    for (int p = 0; p < factor; ++p)
+    for (size_t i = 0; i < halfbandDecimators.size(); ++i)
     {
-        const float* coefficients = phaseTaps.data() + p * tapsPerPhase;
-        float sum = 0.0f;
+        float* next = scratch[i % 2].data();
+        numFrames /= 2;
+        halfbandDecimators[i].process (frames, next, numFrames);
+        frames = next;
+    }
 
-        for (int i = 0; i < tapsPerPhase; ++i)
-            sum += coefficients[i] * samples[i];
+    decimator.process (frames, frame);
+}
 
-        out[p] = sum;
+void BandLimitedResampler::interpolate (const float* frame) noexcept
+{
+    const size_t numHalfbands = halfbandInterpolators.size();
+    float* frames = numHalfbands == 0 ? output.data() : scratch[0].data();
+    int numFrames = factor >> numHalfbands;
+    interpolator.process (frame, frames);
+
+    for (size_t i = 0; i < numHalfbands; ++i)
+    {
+        float* next = i + 1 == numHalfbands ? output.data() : scratch[(i + 1) % 2].data();
+        halfbandInterpolators[i].process (frames, next, numFrames);
+        frames = next;
+        numFrames *= 2;
     }
 }

@@ -1,13 +1,19 @@
 #pragma once
 
-#include <cstddef>
+#include "ResamplingStages.h"
+
 #include <vector>
 
 // Runs a base-rate process at a device rate that is a whole multiple of the
 // base rate: the input is low-passed and decimated to the base rate, each
 // base-rate frame goes through the process, and the result is interpolated
-// back to the device rate. Both filters stop everything above the base rate's
+// back to the device rate. The filters stop everything above the base rate's
 // Nyquist frequency, so the process neither sees aliases nor leaves images.
+//
+// Factors that are powers of two go through one sharp stage between the base
+// rate and twice it, and half-band stages (short: their transition band is
+// wide) for each further doubling. Other factors use one stage at the device
+// rate.
 //
 // prepare() allocates; process() and reset() never do.
 class BandLimitedResampler
@@ -19,7 +25,8 @@ public:
 
     int getFactor() const noexcept { return factor; }
 
-    // Delay of the output behind the input, in device-rate frames.
+    // Delay of the output behind the input, in device-rate frames:
+    // 2 * factor * halfLength + 1.
     int getLatencyFrames() const noexcept { return latency; }
 
     // left and right hold numFrames device-rate frames and are replaced by the
@@ -28,80 +35,72 @@ public:
     template <typename BaseRateProcess>
     void process (float* left, float* right, int numFrames, BaseRateProcess&& processFrame) noexcept
     {
-        for (int i = 0; i < numFrames; ++i)
+        if (factor == 1)
         {
-            const float inLeft = left[i];
-            const float inRight = right != nullptr ? right[i] : inLeft;
-
-            if (factor == 1)
+            for (int i = 0; i < numFrames; ++i)
             {
-                float l = inLeft, r = inRight;
+                float l = left[i], r = right != nullptr ? right[i] : left[i];
                 processFrame (l, r);
                 left[i] = l;
 
                 if (right != nullptr)
                     right[i] = r;
-
-                continue;
             }
 
-            left[i] = pendingLeft[(std::size_t) phase];
+            return;
+        }
+
+        float* in = input.data();
+        const float* out = output.data();
+        int position = phase;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            float* inFrame = in + 2 * position;
+            const float* outFrame = out + 2 * position;
+            const float inLeft = left[i];
+            const float inRight = right != nullptr ? right[i] : inLeft;
+            left[i] = outFrame[0];
 
             if (right != nullptr)
-                right[i] = pendingRight[(std::size_t) phase];
+                right[i] = outFrame[1];
 
-            decimateLeft.write (inLeft);
-            decimateRight.write (inRight);
+            inFrame[0] = inLeft;
+            inFrame[1] = inRight;
 
-            if (++phase == factor)
+            if (++position == factor)
             {
-                phase = 0;
-                float l = decimateLeft.read();
-                float r = decimateRight.read();
-                processFrame (l, r);
-                interpolateLeft.push (l, pendingLeft.data());
-                interpolateRight.push (r, pendingRight.data());
+                position = 0;
+                float frame[2];
+                decimate (frame);
+                processFrame (frame[0], frame[1]);
+                interpolate (frame);
             }
         }
+
+        phase = position;
     }
 
-    // The low-pass both directions use: a Kaiser-windowed sinc at the device
-    // rate, 2 * factor * halfLength + 1 taps, unity gain at DC.
-    static std::vector<float> designLowpass (int factor, int halfLength);
-
-    // Base-rate frames of the filters' half length.
+    // Base-rate frames of the filters' half length: the chain's latency is
+    // that of two linear-phase filters this long, plus one frame.
     static constexpr int halfLength = 50;
 
 private:
-    class Decimator
-    {
-    public:
-        void prepare (const std::vector<float>& taps);
-        void reset() noexcept;
-        void write (float x) noexcept;
-        float read() const noexcept;
-
-    private:
-        std::vector<float> reversedTaps, history;
-        int length = 0, position = 0;
-    };
-
-    class Interpolator
-    {
-    public:
-        void prepare (const std::vector<float>& taps, int factor);
-        void reset() noexcept;
-        void push (float x, float* out) noexcept;
-
-    private:
-        std::vector<float> phaseTaps, history;
-        int factor = 1, tapsPerPhase = 0, position = 0;
-    };
+    void decimate (float* frame) noexcept;
+    void interpolate (const float* frame) noexcept;
 
     int factor = 1;
     int latency = 0;
     int phase = 0;
-    Decimator decimateLeft, decimateRight;
-    Interpolator interpolateLeft, interpolateRight;
-    std::vector<float> pendingLeft, pendingRight;
+
+    // Half-band decimators from the device rate down, interpolators from the
+    // sharp stage up.
+    std::vector<ResamplingStages::HalfbandDecimator> halfbandDecimators;
+    ResamplingStages::PolyphaseDecimator decimator;
+    ResamplingStages::PolyphaseInterpolator interpolator;
+    std::vector<ResamplingStages::HalfbandInterpolator> halfbandInterpolators;
+
+    // One group of device frames in, the previous group's result out, and the
+    // frames between the stages (interleaved stereo).
+    std::vector<float> input, output, scratch[2];
 };

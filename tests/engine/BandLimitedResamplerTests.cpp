@@ -1,10 +1,13 @@
 #include "BandLimitedResampler.h"
+#include "ResamplingKernels.h"
 #include "../support/FrequencyAnalysis.h"
+#include "../support/ResamplerResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -21,21 +24,7 @@ namespace
         return samples;
     }
 
-    // Runs mono input through a resampler whose base-rate process is `process`.
-    template <typename Process>
-    std::vector<float> run (int factor, std::vector<float> samples, Process&& process, int blockSize = 512)
-    {
-        BandLimitedResampler resampler;
-        resampler.prepare (factor);
-
-        for (size_t start = 0; start < samples.size(); start += (size_t) blockSize)
-        {
-            const int count = (int) std::min ((size_t) blockSize, samples.size() - start);
-            resampler.process (samples.data() + start, nullptr, count, process);
-        }
-
-        return samples;
-    }
+    using ResamplerResponse::run;
 
     std::vector<float> tail (const std::vector<float>& samples, int length)
     {
@@ -43,6 +32,23 @@ namespace
     }
 
     auto identity = [] (float&, float&) {};
+
+    // What the single windowed-sinc filter of 2 factor halfLength + 1 taps at
+    // the device rate reached (rounded up in the last digit); the filters must
+    // do at least as well. A grid of 1024 points per base rate finds the
+    // largest ripples within about 0.1 dB.
+    struct QualityCase
+    {
+        int factor;
+        ResamplerResponse::Figures limit;
+    };
+
+    const QualityCase qualityCases[] = {
+        { 2, { 2.83e-4, -71.63 } }, { 3, { 2.79e-4, -71.69 } }, { 4, { 2.76e-4, -71.74 } },
+        { 6, { 2.72e-4, -71.80 } }, { 8, { 2.71e-4, -71.84 } }, { 16, { 2.67e-4, -71.89 } },
+    };
+
+    constexpr int pointsPerBaseRate = 1024;
 }
 
 TEST (BandLimitedResampler, FactorOneCallsTheProcessOnEveryFrameWithoutDelay)
@@ -62,7 +68,7 @@ TEST (BandLimitedResampler, FactorOneCallsTheProcessOnEveryFrameWithoutDelay)
 
 TEST (BandLimitedResampler, ProcessRunsOncePerGroupAndPassbandIsDelayedByTheLatency)
 {
-    for (int factor : { 2, 4, 8 })
+    for (int factor = 2; factor <= 16; ++factor)
     {
         const double rate = 48000.0 * factor;
         const int length = 16384;
@@ -120,27 +126,125 @@ TEST (BandLimitedResampler, OutputHoldsNoImagesAboveTheBaseNyquist)
     }
 }
 
+TEST (BandLimitedResampler, DecimationKeepsThePassbandAndStopsAliases)
+{
+    for (const auto& c : qualityCases)
+    {
+        const auto figures = ResamplerResponse::measure (ResamplerResponse::decimationTaps (c.factor), c.factor, pointsPerBaseRate);
+
+        EXPECT_LE (figures.passbandDeviation, c.limit.passbandDeviation) << c.factor;
+        EXPECT_LE (figures.stopbandDecibels, c.limit.stopbandDecibels) << c.factor;
+    }
+}
+
+TEST (BandLimitedResampler, InterpolationKeepsThePassbandAndStopsImages)
+{
+    for (const auto& c : qualityCases)
+    {
+        const auto figures = ResamplerResponse::measure (ResamplerResponse::interpolationTaps (c.factor), c.factor, pointsPerBaseRate);
+
+        EXPECT_LE (figures.passbandDeviation, c.limit.passbandDeviation) << c.factor;
+        EXPECT_LE (figures.stopbandDecibels, c.limit.stopbandDecibels) << c.factor;
+    }
+}
+
 TEST (BandLimitedResampler, BlockSizeDoesNotChangeTheOutput)
 {
-    const auto input = sine (3000.0, 96000.0, 5000);
-    auto doubling = [] (float& l, float& r) { l *= 2.0f; r *= 2.0f; };
-    const auto whole = run (2, input, doubling, 5000);
+    for (int factor : { 2, 3, 8 })
+    {
+        const auto input = sine (3000.0, 48000.0 * factor, 5000);
+        auto doubling = [] (float& l, float& r) { l *= 2.0f; r *= 2.0f; };
+        const auto whole = run (factor, input, doubling, 5000);
 
-    for (int blockSize : { 1, 37, 512 })
-        EXPECT_EQ (run (2, input, doubling, blockSize), whole) << blockSize;
+        for (int blockSize : { 1, 37, 512 })
+            EXPECT_EQ (run (factor, input, doubling, blockSize), whole) << factor << ", " << blockSize;
+    }
+}
+
+TEST (BandLimitedResampler, ChannelsShareNothing)
+{
+    // Each channel of a stereo run comes out exactly as in a run of its own.
+    for (int factor : { 2, 3, 4, 8 })
+    {
+        const double rate = 48000.0 * factor;
+        auto left = sine (1000.0, rate, 6000), right = sine (5000.0, rate, 6000, 0.25);
+        const auto leftAlone = run (factor, left, [] (float& l, float&) { l *= 0.5f; });
+        const auto rightAlone = run (factor, right, [] (float& l, float&) { l *= -2.0f; });
+
+        BandLimitedResampler resampler;
+        resampler.prepare (factor);
+        resampler.process (left.data(), right.data(), (int) left.size(), [] (float& l, float& r) { l *= 0.5f; r *= -2.0f; });
+
+        EXPECT_EQ (left, leftAlone) << factor;
+        EXPECT_EQ (right, rightAlone) << factor;
+    }
 }
 
 TEST (BandLimitedResampler, ResetForgetsEverything)
 {
-    BandLimitedResampler resampler;
-    resampler.prepare (4);
-    auto loud = sine (1000.0, 192000.0, 4000);
-    resampler.process (loud.data(), nullptr, (int) loud.size(), identity);
+    for (int factor : { 2, 3, 4, 8 })
+    {
+        BandLimitedResampler resampler;
+        resampler.prepare (factor);
+        auto loud = sine (1000.0, 48000.0 * factor, 4000);
+        resampler.process (loud.data(), nullptr, (int) loud.size(), identity);
 
-    resampler.reset();
-    std::vector<float> silence (4000, 0.0f);
-    resampler.process (silence.data(), nullptr, (int) silence.size(), identity);
+        resampler.reset();
+        std::vector<float> silence (4000, 0.0f);
+        resampler.process (silence.data(), nullptr, (int) silence.size(), identity);
 
-    for (float sample : silence)
-        ASSERT_EQ (sample, 0.0f);
+        EXPECT_EQ (silence, std::vector<float> (4000, 0.0f)) << factor;
+    }
+}
+
+TEST (ResamplingKernels, EightAndFourLanesGiveTheSameBits)
+{
+    using namespace ResamplingKernels;
+
+    if (! hasAvx())
+        GTEST_SKIP() << "no AVX here: only the four-lane way runs";
+
+    // Values of very different sizes, so that any other order of the sums
+    // would round differently somewhere.
+    std::mt19937 random (417);
+    std::uniform_real_distribution<float> mantissa (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent (-20, 20);
+    auto values = [&] (size_t count)
+    {
+        std::vector<float> result (count);
+
+        for (auto& value : result)
+            value = std::ldexp (mantissa (random), exponent (random));
+
+        return result;
+    };
+
+    for (int numBlocks : { 4, 12, 24, 40 })
+    {
+        std::vector<Block> taps ((size_t) numBlocks), otherTaps ((size_t) numBlocks);
+
+        for (auto* blocks : { &taps, &otherTaps })
+            for (auto& block : *blocks)
+            {
+                const auto tapValues = values (8);
+                std::copy (tapValues.begin(), tapValues.end(), block.values);
+            }
+
+        // Frames one float off a vector boundary, as the histories give them.
+        const auto frames = values ((size_t) (8 * numBlocks * 3 + 1));
+        const float* older = frames.data() + 1;
+        const float* otherOlder = older + 8 * numBlocks;
+        const float* newer = otherOlder + 8 * numBlocks;
+
+        float sse[2], avx[2];
+        addUpSymmetric (Lanes::sse, taps.data(), older, newer, numBlocks, sse);
+        addUpSymmetric (Lanes::avx, taps.data(), older, newer, numBlocks, avx);
+        EXPECT_EQ (std::vector<float> (sse, sse + 2), std::vector<float> (avx, avx + 2)) << numBlocks;
+
+        float sseFirst[2], sseSecond[2], avxFirst[2], avxSecond[2];
+        addUpSymmetricPair (Lanes::sse, taps.data(), older, otherTaps.data(), otherOlder, newer, numBlocks, sseFirst, sseSecond);
+        addUpSymmetricPair (Lanes::avx, taps.data(), older, otherTaps.data(), otherOlder, newer, numBlocks, avxFirst, avxSecond);
+        EXPECT_EQ (std::vector<float> (sseFirst, sseFirst + 2), std::vector<float> (avxFirst, avxFirst + 2)) << numBlocks;
+        EXPECT_EQ (std::vector<float> (sseSecond, sseSecond + 2), std::vector<float> (avxSecond, avxSecond + 2)) << numBlocks;
+    }
 }
