@@ -8,13 +8,16 @@ namespace XmlFile
     std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag)
     {
         const auto contents = BinaryFile::readStart (file, (size_t) maxFileSize);
-        const auto* data = static_cast<const char*> (contents.start.getData());
 
-        if (! contents.opened || contents.size > maxFileSize
-             || ! XmlSafety::isSafeToParse (data, contents.start.getSize(), maxElementStarts))
+        if (! contents.opened || contents.size > maxFileSize)
             return {};
 
-        juce::XmlDocument document (juce::String::createStringFromData (data, (int) contents.start.getSize()));
+        const auto text = BinaryFile::toText (contents.start);
+
+        if (! XmlSafety::isSafeDocument (text, maxNestingDepth))
+            return {};
+
+        juce::XmlDocument document (text);
         auto root = document.getDocumentElement();
 
         if (root == nullptr || ! hasTag (*root, rootTag))

@@ -12,13 +12,14 @@ namespace XmlFile
     // Larger files are not parsed; the files we write are a few KiB.
     constexpr juce::int64 maxFileSize = 64 * 1024;
 
-    // Files with more element starts than this are not parsed either (see
-    // XmlSafety). A MIDI map has 40 elements.
-    constexpr int maxElementStarts = 1024;
+    // Deeper documents are not parsed (see XmlSafety). Ours nest two levels;
+    // sixteen keep the parser's recursion within a few KiB of stack.
+    constexpr int maxNestingDepth = 16;
 
     // The root element of the file when it is a regular file no larger than
-    // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is
-    // rootTag (letter case ignored); nullptr otherwise.
+    // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is rootTag
+    // (letter case ignored); nullptr otherwise. The text is decoded as JUCE
+    // decodes any file: UTF-16 with a byte-order mark, UTF-8, else Windows-1252.
     std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag);
 
     bool hasTag (const juce::XmlElement& element, const juce::String& tag);

@@ -1,6 +1,5 @@
 #include "XmlSafety.h"
-
-#include <juce_core/juce_core.h>
+#include "XmlParserWalk.h"
 
 #include <cstring>
 
@@ -40,6 +39,18 @@ namespace XmlSafety
                     return false;
         }
 
-        return true;
+        // The element count bounds the nesting; the walk finds the rest.
+        const auto walk = XmlParserWalk::walk (juce::String::fromUTF8 (text, (int) size), maxElementStarts);
+        return ! walk.readsPastEnd && ! walk.neverEnds;
+    }
+
+    bool isSafeDocument (const juce::String& text, int maxDepth)
+    {
+        // The parser recognises a declaration in any letter case.
+        if (text.containsIgnoreCase ("<!ENTITY"))
+            return false;
+
+        const auto walk = XmlParserWalk::walk (text, maxDepth);
+        return walk.deepestNesting <= maxDepth && ! walk.readsPastEnd && ! walk.neverEnds;
     }
 }

@@ -306,6 +306,8 @@ TEST (StateBlob, TextUnsafeForTheXmlParserIsRefused)
         { "300 flat elements", wrap (document (juce::String::repeatedString ("<x/>", 300) + program)), false },
         { "an entity that names itself",
           wrap (head + "<!DOCTYPE ZK417EX9PRESET [<!ENTITY a \"x&a;\">]><ZK417EX9PRESET>" + program + "<PROGRAM NAME=\"&a;\"/></ZK417EX9PRESET>"), false },
+        { "ending in a character reference", wrap (head + "<ZK417EX9PRESET>" + program + "<a>&#x"), false },
+        { "text after a processing instruction", wrap (document (program + "<?pi?>text")), false },
         { "ending inside a UTF-8 sequence",
           [&] { auto b = wrap (head + "<ZK417EX9PRESET>" + program + "text", 0x7FFFFFFF, false); b.append ("\xf8lu", 3); return b; }(), false },
         { "our own 40 with comments and a processing instruction",
