@@ -45,12 +45,22 @@ namespace
 
     // Every parameter to its table default, then each slot that names a
     // parameter to the slot's value; host and listeners see every step.
+    //
+    // A record from a file or a state blob may hold any int. Values outside
+    // 0..127 never reach the engine, so they are passed over here and reach
+    // neither the parameter nor the host; values between the parameter's max
+    // and 127 (a switch holding 5) are held at the max. Either way the
+    // parameter and the host see only 0..1.
     void applySlots (Zk417_ex9AudioProcessor& processor, const Slots& slots)
     {
         auto apply = [&processor] (int index, int value)
         {
+            if (value < 0 || value > 127)
+                return;
+
             auto* parameter = processor.parameters[(size_t) index];
-            const auto normalised = ParameterValue::toNormalised (value, parameter->getMaxValue());
+            const int max = parameter->getMaxValue();
+            const auto normalised = ParameterValue::toNormalised (juce::jmin (value, max), max);
             parameter->setValue (normalised);
             parameter->sendValueChangedMessageToListeners (normalised);
         };
