@@ -2,6 +2,7 @@
 #include "BinaryFile.h"
 #include "ParameterValue.h"
 #include "PluginEditor.h"
+#include "StandaloneQuitSignals.h"
 #include "UnusableFile.h"
 
 #include <cmath>
@@ -31,6 +32,9 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    if (wrapperType == wrapperType_Standalone)
+        StandaloneQuitSignals::install();
+
     settingsFolder = makeSettingsFolder();
 
     for (int i = 0; i < numParameters; ++i)
