@@ -20,6 +20,20 @@ namespace
                  .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
     }
 
+    // Our blob inside the host's saved state, as a document.
+    std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
+    {
+        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock data;
+        data.fromBase64Encoding (component->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    }
+
     // Replaces our blob inside the host's saved state by one built from document.
     juce::MemoryBlock withPluginDocument (const juce::MemoryBlock& hostState, const juce::XmlElement& document)
     {
@@ -100,9 +114,19 @@ TEST (HostedPlugin, LoadsWhateverTheSettingsFolderHolds)
 }
 
 // A ValueMidi far outside the range reached the parameter: the host was told
-// normalised values such as 1.69e7 and -0.039.
-TEST (HostedPlugin, AHostileStateShowsTheHostOnlyValuesFromZeroToOne)
+// normalised values such as 1.69e7 and -0.039. JUCE's VST3 hosting then
+// clamps them and hands them back, so the plug-in ended at the extremes
+// (127 and 0) where values that never reach the engine should leave the
+// parameter at its default.
+TEST (HostedPlugin, AHostileStateTellsTheHostOnlyValuesFromZeroToOne)
 {
+    struct HostView : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override   { outside += (value < 0.0f || value > 1.0f) ? 1 : 0; ++told; }
+        void parameterGestureChanged (int, bool) override         {}
+        std::atomic<int> outside { 0 }, told { 0 };
+    };
+
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
 
@@ -114,15 +138,45 @@ TEST (HostedPlugin, AHostileStateShowsTheHostOnlyValuesFromZeroToOne)
     const auto hostile = withPluginDocument (state, *document);
     ASSERT_GT (hostile.getSize(), 0u);
 
-    plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    HostView host;
+    const auto& parameters = plugin->getParameters();
 
-    for (auto* parameter : plugin->getParameters())
+    for (int i = 0; i < 39; ++i)
+        parameters[i]->addListener (&host);
+
+    plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    for (int i = 0; i < 39; ++i)
+        parameters[i]->removeListener (&host);
+
+    EXPECT_GT (host.told.load(), 0);
+    EXPECT_EQ (host.outside.load(), 0);
+
+    for (int i = 0; i < 39; ++i)
     {
-        EXPECT_GE (parameter->getValue(), 0.0f) << parameter->getName (32);
-        EXPECT_LE (parameter->getValue(), 1.0f) << parameter->getName (32);
+        EXPECT_GE (parameters[i]->getValue(), 0.0f) << i;
+        EXPECT_LE (parameters[i]->getValue(), 1.0f) << i;
     }
 
-    EXPECT_FLOAT_EQ (plugin->getParameters()[12]->getValue(), 1.0f) << "sync_sw";
+    EXPECT_FLOAT_EQ (parameters[12]->getValue(), 1.0f) << "sync_sw";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedDocument = pluginDocument (saved);
+    ASSERT_NE (savedDocument, nullptr);
+
+    const struct { int index; const char* id; int value; } expected[] = {
+        { 5, "rpt_rate", 64 }, { 6, "intensity", 64 }, { 12, "sync_sw", 1 },
+    };
+
+    for (const auto& e : expected)
+    {
+        const auto* param = savedDocument->getChildElement (e.index + 1);
+        ASSERT_NE (param, nullptr);
+        EXPECT_EQ (param->getStringAttribute ("ID"), e.id);
+        EXPECT_EQ (param->getIntAttribute ("ValueMidi"), e.value) << e.id;
+    }
+
     plugin->releaseResources();
 }
