@@ -14,7 +14,7 @@ namespace XmlFile
 
         const auto text = BinaryFile::toText (contents.start);
 
-        if (! XmlSafety::isSafeDocument (text, maxNestingDepth))
+        if (! XmlSafety::isSafeDocument (text))
             return {};
 
         juce::XmlDocument document (text);

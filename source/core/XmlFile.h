@@ -12,10 +12,6 @@ namespace XmlFile
     // Larger files are not parsed; the files we write are a few KiB.
     constexpr juce::int64 maxFileSize = 64 * 1024;
 
-    // Deeper documents are not parsed (see XmlSafety). Ours nest two levels;
-    // sixteen keep the parser's recursion within a few KiB of stack.
-    constexpr int maxNestingDepth = 16;
-
     // The root element of the file when it is a regular file no larger than
     // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is rootTag
     // (letter case ignored); nullptr otherwise. The text is decoded as JUCE

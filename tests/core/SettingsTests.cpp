@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
 #include "XmlFile.h"
+#include "XmlSafety.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,8 @@ TEST_F (SettingsFile, HostileDocumentsNeitherCrashNorHang)
         // parse, nesting just past the limit, and nesting at the limit (the
         // root and its children are two levels).
         { "deep nesting",          nested (20000, false), 0 },
-        { "nesting past the limit", nested (XmlFile::maxNestingDepth, true), 0 },
-        { "nesting at the limit",  nested (XmlFile::maxNestingDepth - 1, true), 1 },
+        { "nesting past the limit", nested (XmlSafety::maxElementStarts - 1, true), 0 },
+        { "nesting at the limit",  nested (XmlSafety::maxElementStarts - 2, true), 1 },
     };
 
     Zk417_ex9AudioProcessor processor;

@@ -4,7 +4,6 @@
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
 #include "XmlFile.h"
-#include "XmlParserWalk.h"
 #include "XmlSafety.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +83,12 @@ namespace
         return deepest + 1;
     }
 
+    // Element starts a map file with our rpt_rate entry may add before the guard refuses it.
+    int roomForElements()
+    {
+        return XmlSafety::maxElementStarts - XmlSafety::countElementStarts (juce::String (mapWith (rptRateEntry)));
+    }
+
     using XmlFiles = Fixture;
 }
 
@@ -104,8 +109,9 @@ TEST_F (XmlFiles, DocumentsTheParserReadsSafelyAreRead)
         { "a DOCTYPE",                            mapWith (rptRateEntry, "<!DOCTYPE ZK417MIDIMAP>") },
         { "a DOCTYPE with element declarations",  mapWith (rptRateEntry, "<!DOCTYPE ZK417MIDIMAP [<!ELEMENT ZK417MIDIMAP (PARAM*)><!ATTLIST PARAM ID CDATA #REQUIRED>]>") },
         { "a DOCTYPE naming an outside file",     mapWith (rptRateEntry, "<!DOCTYPE ZK417MIDIMAP SYSTEM \"/etc/passwd\">") },
-        { "three thousand elements",              mapWith (juce::String::repeatedString ("<PARAM ID=\"x\"/>", 3000).toStdString() + rptRateEntry) },
-        { "nesting at the limit",                 mapWith (nested (XmlFile::maxNestingDepth - 1) + rptRateEntry) },
+        { "nesting at the limit",                 mapWith (nested (roomForElements()) + rptRateEntry) },
+        { "a processing instruction before the root", "<?xml version=\"1.0\"?><?style x?>" + mapWith (rptRateEntry, "") },
+        { "character references",                 mapWith ("<PARAM ID=\"x\" Min=\"&#x41;&#65;\">&#x42;&amp;&lt;</PARAM>" + rptRateEntry) },
         { "markup inside quotes and CDATA",       mapWith ("<PARAM ID=\"x\" Min=\"</a></a></a>\" Max='<a><a>'><![CDATA[</a></a><b>]]></PARAM>" + rptRateEntry) },
         { "an undeclared entity",                 mapWith ("<PARAM ID=\"x\">&what;</PARAM>" + rptRateEntry) },
     };
@@ -118,7 +124,7 @@ TEST_F (XmlFiles, DocumentsTheParserReadsSafelyAreRead)
 
 TEST_F (XmlFiles, DocumentsThatCouldCrashTheParserAreRefused)
 {
-    const int beyond = XmlFile::maxNestingDepth;
+    const int beyond = roomForElements() + 1;
 
     const struct { const char* what; std::string content; } cases[] = {
         // Declared entities are expanded inside one another without end.
@@ -129,11 +135,13 @@ TEST_F (XmlFiles, DocumentsThatCouldCrashTheParserAreRefused)
         { "nesting past the limit",               mapWith (nested (beyond) + rptRateEntry) },
         { "past the limit with attributes",       mapWith (nested (beyond, "<a x=\"/>\" y='>'>") + rptRateEntry) },
         { "past the limit, never closed",         mapWith (rptRateEntry + nested (beyond).substr (0, 3 * (size_t) beyond)) },
-        { "past the limit in an entity's name",   mapWith ("<PARAM>&" + juce::String::repeatedString ("<a>", beyond).toStdString() + ";</PARAM>" + rptRateEntry) },
         { "past the limit behind false closes",   mapWith (nested (beyond, "<a><!-- </a> -->", "</a>") + rptRateEntry) },
+        { "far more elements than ours",          mapWith (juce::String::repeatedString ("<PARAM ID=\"x\"/>", 3000).toStdString() + rptRateEntry) },
+        // An entity's name that starts with markup is parsed again as elements.
+        { "markup in an entity's name",           mapWith ("<PARAM>&" + juce::String::repeatedString ("<a>", 8).toStdString() + ";</PARAM>" + rptRateEntry) },
         // The parser reads on past the end of the text.
         { "ending in a character reference",      "<ZK417MIDIMAP>" + rptRateEntry + "<a>&#x" },
-        { "one cut off in an entity's name",      mapWith ("<PARAM>&<a>&#x41;</PARAM>" + rptRateEntry) },
+        { "ending in its digits",                 "<ZK417MIDIMAP>" + rptRateEntry + "<a b=\"&#X4a" },
         // The parser goes round for ever.
         { "text after a processing instruction",  mapWith (rptRateEntry + "<PARAM><?pi?>text</PARAM>") },
         // Far larger than ours.
@@ -152,7 +160,7 @@ TEST_F (XmlFiles, NestingIsSafeOnASmallThreadStack)
 {
     Zk417_ex9AudioProcessor processor;
     const auto deep = mapWith (nested (1022) + rptRateEntry);
-    const auto deepest = mapWith (nested (XmlFile::maxNestingDepth - 1) + rptRateEntry);
+    const auto deepest = mapWith (nested (roomForElements()) + rptRateEntry);
     ASSERT_LT (deep.size(), 8u * 1024);
 
     bool deepLoaded = true, deepestLoaded = false;
@@ -167,15 +175,14 @@ TEST_F (XmlFiles, NestingIsSafeOnASmallThreadStack)
     EXPECT_TRUE (deepestLoaded);
 }
 
-// The walk must reach at least the depth the parser reaches, or the guard
-// lets a document through that the parser recurses deeper on. For documents
-// the parser reads, the deepest element sits one level below the deepest
-// level whose children the parser read.
-TEST (XmlParserWalk, ReachesTheDepthTheParserReaches)
+// The element-start bound must hold for whatever the parser makes of a
+// document the guard lets through, entities and broken markup included (a
+// document on which the parser ran for ever would hang this test).
+TEST (XmlSafety, NoAcceptedDocumentNestsDeeperThanItsElementStarts)
 {
     const char* const pieces[] = {
         "<a>", "</a>", "<b/>", "<c x=\"", "\">", "\"/>", "'", "=", " ", "\r\n", "text", "<", ">", "/", "&", ";",
-        "&<a>;", "&<a><b>;", "&<a></a><a>;", "&#x41;", "&#65;", "&amp;", "<!-- ", " -->", "<![CDATA[", "]]>",
+        "&<a>;", "&<a><b>;", "&#x41;", "&#65;", "&amp;", "&#x", "<!-- ", " -->", "<![CDATA[", "]]>",
         "<?p ", "?>", "</", "<d y='1' z=\"2\">",
     };
 
@@ -192,48 +199,38 @@ TEST (XmlParserWalk, ReachesTheDepthTheParserReaches)
 
         const auto prolog = (random() % 4 == 0) ? std::string ("<!DOCTYPE r>") : std::string();
         const auto text = juce::String::fromUTF8 ((prolog + "<r>" + body + "</r>").c_str());
-        // The parser itself would read past the end or go round for ever on these.
-        const auto walk = XmlParserWalk::walk (text, 1000);
 
-        if (walk.readsPastEnd || walk.neverEnds)
+        if (! XmlSafety::isSafeDocument (text))
             continue;
 
         if (auto root = juce::XmlDocument (text).getDocumentElement())
         {
             ++parsed;
-            const auto depth = treeDepth (*root);
-            ASSERT_GE (walk.deepestNesting, depth - 1) << text;
-            ASSERT_LE (walk.deepestNesting, depth) << text;
+            // Text elements are one level below the deepest element.
+            ASSERT_LE (treeDepth (*root), XmlSafety::countElementStarts (text) + 1) << text;
         }
     }
 
     EXPECT_GT (parsed, 2000);
 }
 
-TEST (XmlParserWalk, FindsWhatWouldStopOrHurtTheParser)
+TEST (XmlSafety, HazardsAreFoundOnlyWhereTheParserWouldBeHurt)
 {
-    const struct { const char* text; int deepest; bool readsPastEnd; bool neverEnds; } cases[] = {
-        { "<r/>",                          0, false, false },
-        { "<r></r>",                       1, false, false },
-        { "<r><a><b/></a></r>",            2, false, false },
-        { "<r><a><a><a><a><a>",            5, false, false }, // stops beyond the limit of 4
-        { "<r>&<a><a><a><a>;</r>",         5, false, false },
-        { "<r><a>&#x",                     2, true,  false },
-        { "<r a=\"&#x",                    0, true,  false },
-        { "<r>&#x41</r>",                  1, false, false },
-        { "<r>&<a>&#x41;</r>",             2, true,  false }, // the entity's name ends at the ';'
-        { "<r>&#x41;&#65;&amp;&lt;</r>",   1, false, false },
-        { "<r><?p x?>text</r>",            1, false, true },
-        { "<r> \r\n <!-- c --><?p?>x</r>", 1, false, true },
-        { "<r><a>&<b><?p?>x;</a></r>",     3, false, true },
-        { "<r><?p?><a/>text<?p?></r>",     1, false, false },
+    const struct { const char* text; bool hazard; } cases[] = {
+        { "<r>&#x41;&#65;&amp;&lt;</r>",            false },
+        { "<r a=\"&#x41\"/>",                        false }, // no ';', but the text goes on
+        { "<r>&#x",                                  true },
+        { "<r a=\"&#X4a",                            true },
+        { "<r>&<a><b>;</r>",                         true },
+        { "<r>&what;</r>",                           false },
+        { "<?xml version=\"1.0\"?><?p?><r/>",        false }, // before the root
+        { "<r><?p?><a/> <?p?>\r\n</r>",              false }, // followed by markup
+        { "<r><?p x?>text</r>",                      true },
+        { "<r> \r\n <!-- c --><?p?>x</r>",           true },
+        { "<r><?p?><!-- c --><?q?>&amp;</r>",        true },
+        { "<r><?p never closed",                     false }, // the parser runs out of text
     };
 
     for (const auto& c : cases)
-    {
-        const auto walk = XmlParserWalk::walk (c.text, 4);
-        EXPECT_EQ (walk.deepestNesting, c.deepest) << c.text;
-        EXPECT_EQ (walk.readsPastEnd, c.readsPastEnd) << c.text;
-        EXPECT_EQ (walk.neverEnds, c.neverEnds) << c.text;
-    }
+        EXPECT_EQ (XmlSafety::hasParserHazard (c.text), c.hazard) << c.text;
 }

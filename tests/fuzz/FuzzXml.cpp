@@ -1,11 +1,10 @@
-// Arbitrary bytes as a MIDI map file. Besides crashes, it catches the guard
-// letting through a document that the parser nests deeper than the guard's
-// walk of it says.
+// Arbitrary bytes as a MIDI map file. Besides crashes and hangs, it catches
+// the guard letting through a document that the parser nests deeper than its
+// element starts allow.
 
 #include "BinaryFile.h"
 #include "FuzzProcessor.h"
 #include "XmlFile.h"
-#include "XmlParserWalk.h"
 #include "XmlSafety.h"
 
 namespace
@@ -34,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto text = BinaryFile::toText (juce::MemoryBlock (data, size));
 
-    if (XmlSafety::isSafeDocument (text, XmlFile::maxNestingDepth))
+    if (XmlSafety::isSafeDocument (text))
         if (auto root = juce::XmlDocument (text).getDocumentElement())
-            if (treeDepth (*root) > XmlParserWalk::walk (text, XmlFile::maxNestingDepth).deepestNesting + 1)
+            if (treeDepth (*root) > XmlSafety::countElementStarts (text) + 1) // text is one level below
                 __builtin_trap();
 
     return 0;
