@@ -1,7 +1,104 @@
 #include "BinaryFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace BinaryFile
 {
+    namespace
+    {
+        class Descriptor
+        {
+        public:
+            explicit Descriptor (int fileDescriptor) noexcept : fd (fileDescriptor) {}
+            ~Descriptor() { close(); }
+
+            bool close() noexcept
+            {
+                const auto result = fd >= 0 ? ::close (fd) : 0;
+                fd = -1;
+                return result == 0;
+            }
+
+            int fd;
+
+            Descriptor (const Descriptor&) = delete;
+            Descriptor& operator= (const Descriptor&) = delete;
+        };
+
+        bool isRegularFile (const char* path) noexcept
+        {
+            struct stat info;
+            return ::stat (path, &info) == 0 && S_ISREG (info.st_mode);
+        }
+
+        size_t readFully (int fd, char* dest, size_t size) noexcept
+        {
+            size_t total = 0;
+
+            while (total < size)
+            {
+                const auto got = ::read (fd, dest + total, size - total);
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                if (got <= 0)
+                    break;
+
+                total += (size_t) got;
+            }
+
+            return total;
+        }
+
+        bool writeFully (int fd, const char* data, size_t size) noexcept
+        {
+            while (size > 0)
+            {
+                const auto written = ::write (fd, data, size);
+
+                if (written < 0 && errno == EINTR)
+                    continue;
+
+                if (written <= 0)
+                    return false;
+
+                data += written;
+                size -= (size_t) written;
+            }
+
+            return true;
+        }
+
+        bool hasSize (int fd, size_t size) noexcept
+        {
+            struct stat info;
+            return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size == (juce::uint64) size;
+        }
+
+        // A new hidden file beside the target; O_EXCL never reuses one that
+        // exists, O_NOFOLLOW never writes through a link.
+        int createTemporaryBeside (const juce::File& target, juce::String& temporaryPath)
+        {
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                const auto name = "." + target.getFileName() + "-"
+                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp";
+                temporaryPath = target.getSiblingFile (name).getFullPathName();
+
+                const auto fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+                if (fd >= 0 || errno != EEXIST)
+                    return fd;
+            }
+
+            return -1;
+        }
+    }
+
     juce::File fromPath (const juce::String& path)
     {
         if (path.isEmpty())
@@ -14,55 +111,64 @@ namespace BinaryFile
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    size_t read (const juce::File& file, void* dest, size_t size)
+    Contents readStart (const juce::File& file, size_t maxBytes)
     {
-        juce::FileInputStream in (file);
+        Contents contents;
 
-        if (in.failedToOpen())
-            return 0;
+        if (file == juce::File())
+            return contents;
 
-        auto* bytes = static_cast<char*> (dest);
-        size_t total = 0;
+        const auto path = file.getFullPathName();
 
-        while (total < size)
-        {
-            const auto chunk = (int) juce::jmin (size - total, (size_t) (1 << 20));
-            const auto got = in.read (bytes + total, chunk);
+        // Checked before opening, so that no FIFO or device is ever opened,
+        // and again on what was opened, in case the path changed in between.
+        if (! isRegularFile (path.toRawUTF8()))
+            return contents;
 
-            if (got <= 0)
-                break;
+        const Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info;
 
-            total += (size_t) got;
-        }
+        if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return contents;
 
-        return total;
+        contents.opened = true;
+        contents.size = (juce::int64) info.st_size;
+
+        const auto wanted = (size_t) juce::jmin ((juce::uint64) maxBytes, (juce::uint64) juce::jmax ((off_t) 0, info.st_size));
+        contents.start.setSize (wanted);
+        contents.start.setSize (readFully (in.fd, static_cast<char*> (contents.start.getData()), wanted));
+        return contents;
+    }
+
+    juce::String toText (const juce::MemoryBlock& bytes)
+    {
+        // JUCE's decoder may look a few bytes past a malformed UTF-8 sequence
+        // at the end; zeros there stop it.
+        constexpr size_t padding = 4;
+        juce::HeapBlock<char> padded (bytes.getSize() + padding, true);
+        bytes.copyTo (padded, 0, bytes.getSize());
+        return juce::String::createStringFromData (padded, (int) bytes.getSize());
     }
 
     bool replace (const juce::File& target, const void* data, size_t size)
     {
-        if (target == juce::File() || ! target.create().wasOk())
+        if (target == juce::File() || ! target.getParentDirectory().createDirectory().wasOk())
             return false;
 
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        juce::String temporaryPath;
+        Descriptor out (createTemporaryBeside (target, temporaryPath));
 
-        {
-            juce::FileOutputStream out (temporary.getFile());
-
-            if (! out.openedOk())
-                return false;
-
-            if (! out.write (data, size))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        if (temporary.getFile().getSize() != (juce::int64) size)
+        if (out.fd < 0)
             return false;
 
-        return temporary.overwriteTargetFileWithTemporary();
+        const bool whole = writeFully (out.fd, static_cast<const char*> (data), size)
+                            && ::fsync (out.fd) == 0
+                            && hasSize (out.fd, size);
+
+        if (out.close() && whole && ::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        ::unlink (temporaryPath.toRawUTF8());
+        return false;
     }
 }

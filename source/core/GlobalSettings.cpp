@@ -1,6 +1,7 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
+#include "UnusableFile.h"
 #include "XmlFile.h"
 
 #include <cmath>
@@ -33,7 +34,9 @@ void Zk417_ex9AudioProcessor::loadSettings()
     for (int i = 0; i < numGlobalSettings; ++i)
         globalSettings[(size_t) i] = globalSettingDescriptors[i].defaultValue;
 
-    if (auto root = XmlFile::readRoot (BinaryFile::fromPath (settingsFolder + settingsFileName), rootTag))
+    const auto file = BinaryFile::fromPath (settingsFolder + settingsFileName);
+
+    if (auto root = XmlFile::readRoot (file, rootTag))
     {
         for (auto* element : root->getChildIterator())
         {
@@ -52,6 +55,12 @@ void Zk417_ex9AudioProcessor::loadSettings()
                 }
             }
         }
+    }
+    else
+    {
+        // The defaults are written here at shut-down; a file that is there
+        // but unusable is kept for the user first.
+        UnusableFile::keepAside (file);
     }
 
     outputGain = outputGainForLevel (globalSettings[outputLevelSetting]);

@@ -1,6 +1,9 @@
 #include "PluginProcessor.h"
+#include "BinaryFile.h"
 #include "ParameterValue.h"
 #include "PluginEditor.h"
+#include "StandaloneQuitSignals.h"
+#include "UnusableFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,6 +33,9 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    if (wrapperType == wrapperType_Standalone)
+        StandaloneQuitSignals::install();
+
     settingsFolder = makeSettingsFolder();
 
     for (int i = 0; i < numParameters; ++i)
@@ -49,12 +55,18 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
 
     loadSettings();
 
+    // A default map or bank that is there but cannot be used is kept aside
+    // before the defaults or the factory bank are written in its place.
     midiMapPath = settingsFolder + "MidiMap.xml";
-    loadMidiMap (midiMapPath);
+    if (! loadMidiMap (midiMapPath))
+        UnusableFile::keepAside (BinaryFile::fromPath (midiMapPath));
 
     defaultBankPath = settingsFolder + "ZK417_DefaultBank.ZK417Bank";
     if (! loadBankFile (defaultBankPath))
+    {
+        UnusableFile::keepAside (BinaryFile::fromPath (defaultBankPath));
         installFactoryBank (true);
+    }
 
     buildEngine (engineSampleRate, 1);
 

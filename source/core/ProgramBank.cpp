@@ -26,32 +26,41 @@ namespace
         return findParameterRow (slot.id, strnlen (slot.id, sizeof (slot.id)));
     }
 
-    // Reads a whole program or bank image into dest: the file must be exactly
-    // size bytes and begin with the magic. dest is zeroed first, so a file
-    // that shrank while being read leaves zeros behind.
+    // Reads a whole program or bank image into dest: the file must be a
+    // regular file of exactly size bytes and begin with the magic. Bytes that
+    // did not arrive (a file that shrank while being read) are zero.
     bool readImage (const juce::String& path, void* dest, size_t size)
     {
-        const auto file = BinaryFile::fromPath (path);
+        const auto contents = BinaryFile::readStart (BinaryFile::fromPath (path), size);
 
-        if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
+        if (! contents.opened || contents.size != (juce::int64) size || contents.start.getSize() < sizeof (programMagic))
             return false;
 
         std::memset (dest, 0, size);
-
-        return BinaryFile::read (file, dest, size) >= sizeof (programMagic)
-                && startsWithMagic (dest);
+        contents.start.copyTo (dest, 0, contents.start.getSize());
+        return startsWithMagic (dest);
     }
 
     using Slots = ProgramSlot[numSlots];
 
     // Every parameter to its table default, then each slot that names a
     // parameter to the slot's value; host and listeners see every step.
+    //
+    // A record from a file or a state blob may hold any int. Values outside
+    // 0..127 never reach the engine, so they are passed over here and reach
+    // neither the parameter nor the host; values between the parameter's max
+    // and 127 (a switch holding 5) are held at the max. Either way the
+    // parameter and the host see only 0..1.
     void applySlots (Zk417_ex9AudioProcessor& processor, const Slots& slots)
     {
         auto apply = [&processor] (int index, int value)
         {
+            if (value < 0 || value > 127)
+                return;
+
             auto* parameter = processor.parameters[(size_t) index];
-            const auto normalised = ParameterValue::toNormalised (value, parameter->getMaxValue());
+            const int max = parameter->getMaxValue();
+            const auto normalised = ParameterValue::toNormalised (juce::jmin (value, max), max);
             parameter->setValue (normalised);
             parameter->sendValueChangedMessageToListeners (normalised);
         };
@@ -288,8 +297,9 @@ bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
     const auto file = BinaryFile::fromPath (path);
 
     // Checked before the unused bytes are cleared: a save that cannot start
-    // leaves the bank as it was.
-    if (file == juce::File() || ! file.create().wasOk())
+    // leaves the bank as it was. No empty file is made first: a link at the
+    // path would make it where the link points.
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
     juce::HeapBlock<char> image (sizeof (ProgramBank));

@@ -10,9 +10,6 @@ namespace
 {
     const char* const rootTag = "ZK417EX9PRESET";
 
-    // Our own blobs have 41 elements.
-    constexpr int maxElementStarts = 256;
-
     bool isSafeForXmlParser (const void* data, int sizeInBytes)
     {
         if (data == nullptr)
@@ -26,7 +23,7 @@ namespace
         const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto size = juce::jmin ((juce::uint32) (sizeInBytes - 8), length);
 
-        return XmlSafety::isSafeToParse (reinterpret_cast<const char*> (bytes + 8), size, maxElementStarts);
+        return XmlSafety::isSafeToParse (reinterpret_cast<const char*> (bytes + 8), size);
     }
 }
 

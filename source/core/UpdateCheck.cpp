@@ -1,4 +1,5 @@
 #include "UpdateCheck.h"
+#include "BinaryFile.h"
 #include "MakerSite.h"
 #include "PluginProcessor.h"
 
@@ -18,6 +19,10 @@ namespace
 
     // A version text is a few bytes; nothing beyond this is read.
     constexpr int maxReplyBytes = 4096;
+
+    // The date stamp is a dozen bytes. A first line that does not end within
+    // this many cannot be a date, so nothing further is read.
+    constexpr size_t maxStampBytes = 256;
 
     //==============================================================================
     // One request that another thread may cancel.
@@ -275,20 +280,20 @@ juce::String UpdateCheck::getTodayText()
 
 bool UpdateCheck::isDue (const juce::File& stampFile, const juce::String& today)
 {
-    if (stampFile.exists())
+    bool due = true;
+    const auto stamp = BinaryFile::readStart (stampFile, maxStampBytes);
+
+    if (stamp.opened)
     {
-        const auto text = stampFile.loadFileAsString();
+        const auto text = BinaryFile::toText (stamp.start);
         const int lineEnd = text.indexOfAnyOf ("\r\n");
         const auto firstLine = lineEnd < 0 ? text : text.substring (0, lineEnd);
-
-        stampFile.replaceWithText (today);
-        return firstLine != today;
+        due = firstLine != today;
     }
 
-    if (stampFile.create().wasOk())
-        stampFile.appendText (today);
-
-    return true;
+    // Whole or not at all: a full disk keeps the previous date.
+    BinaryFile::replace (stampFile, today.toRawUTF8(), today.getNumBytesAsUTF8());
+    return due;
 }
 
 juce::URL UpdateCheck::makeRequestUrl (const juce::String& siteUrl)

@@ -59,8 +59,9 @@ namespace UpdateCheck
     // Today's local date as "tmp.bin" holds it, e.g. "7 Mar 2021".
     juce::String getTodayText();
 
-    // The daily gate: true when the stamp file is missing or its first line is
-    // not today. Leaves the file holding today whenever it can be written.
+    // The daily gate: true when the stamp file is missing, is no regular file,
+    // or its first line is not today. Leaves the file holding today whenever it
+    // can be written, and the previous stamp whole when it cannot.
     bool isDue (const juce::File& stampFile, const juce::String& today);
 
     // The version query on a site given as "scheme://host[:port]".

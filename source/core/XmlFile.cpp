@@ -7,23 +7,17 @@ namespace XmlFile
 {
     std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag)
     {
-        if (! file.existsAsFile())
+        const auto contents = BinaryFile::readStart (file, (size_t) maxFileSize);
+
+        if (! contents.opened || contents.size > maxFileSize)
             return {};
 
-        juce::FileInputStream in (file);
+        const auto text = BinaryFile::toText (contents.start);
 
-        if (! in.openedOk())
+        if (! XmlSafety::isSafeDocument (text))
             return {};
 
-        // One byte more than allowed tells a file that is too large from one that fits.
-        juce::MemoryBlock data;
-        in.readIntoMemoryBlock (data, (ssize_t) maxFileSize + 1);
-
-        if ((juce::int64) data.getSize() > maxFileSize
-             || ! XmlSafety::isSafeToParse (static_cast<const char*> (data.getData()), data.getSize(), maxElementStarts))
-            return {};
-
-        juce::XmlDocument document (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+        juce::XmlDocument document (text);
         auto root = document.getDocumentElement();
 
         if (root == nullptr || ! hasTag (*root, rootTag))

@@ -12,13 +12,10 @@ namespace XmlFile
     // Larger files are not parsed; the files we write are a few KiB.
     constexpr juce::int64 maxFileSize = 64 * 1024;
 
-    // Files with more element starts than this are not parsed either (see
-    // XmlSafety). A MIDI map has 40 elements.
-    constexpr int maxElementStarts = 1024;
-
-    // The root element of the file when it exists, is no larger than
-    // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is
-    // rootTag (letter case ignored); nullptr otherwise.
+    // The root element of the file when it is a regular file no larger than
+    // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is rootTag
+    // (letter case ignored); nullptr otherwise. The text is decoded as JUCE
+    // decodes any file: UTF-16 with a byte-order mark, UTF-8, else Windows-1252.
     std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag);
 
     bool hasTag (const juce::XmlElement& element, const juce::String& tag);
@@ -27,7 +24,7 @@ namespace XmlFile
     // (IntegerText::read); 0 when missing.
     int getIntegerAttribute (const juce::XmlElement& element, const juce::String& name);
 
-    // Writes the document with the default text format (BinaryFile::replace:
-    // a failed write leaves the previous file whole). Missing folders are made.
+    // Writes the document with the default text format, whole or not at all
+    // (BinaryFile::replace). Missing folders are made.
     bool write (const juce::XmlElement& root, const juce::File& file);
 }

@@ -118,6 +118,9 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
         { "an empty record leaves every default", makeRecord ({}), defaultValues() },
         { "version 0x00010000 loads alike", makeRecord ({ { 7, "echo_vol", 1 } }, 0x00010000), withDefaults ({ { 7, 1 } }) },
         { "a value past the last id slot", makeRecord ({ { 255, "dry_sw", 0 } }), withDefaults ({ { 3, 0 } }) },
+        { "values outside 0..127 are passed over, those above a maximum held there",
+          makeRecord ({ { 0, "rpt_rate", 300 }, { 1, "sync_sw", 5 }, { 2, "mode_sel", -3 }, { 3, "st_wide", 128 } }),
+          withDefaults ({ { 12, 1 } }) },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,8 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
+#include "XmlFile.h"
+#include "XmlSafety.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +124,11 @@ TEST_F (SettingsFile, HostileDocumentsNeitherCrashNorHang)
         { "external document",     "<!DOCTYPE ZK417SETTINGS SYSTEM \"/etc/passwd\"><ZK417SETTINGS>&x;</ZK417SETTINGS>", 0 },
         { "undeclared entity",     "<ZK417SETTINGS>&x;" + setting ("glb_rpc", "1") + "</ZK417SETTINGS>", 1 },
         // Nesting that fits the size limit but needs megabytes of stack to
-        // parse, and nesting within the tag limit.
+        // parse, nesting just past the limit, and nesting at the limit (the
+        // root and its children are two levels).
         { "deep nesting",          nested (20000, false), 0 },
-        { "moderate nesting",      nested (500, true), 1 },
+        { "nesting past the limit", nested (XmlSafety::maxElementStarts - 1, true), 0 },
+        { "nesting at the limit",  nested (XmlSafety::maxElementStarts - 2, true), 1 },
     };
 
     Zk417_ex9AudioProcessor processor;

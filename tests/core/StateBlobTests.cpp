@@ -295,6 +295,53 @@ TEST (StateBlob, RenamingTheCurrentBankProgramDoesNotRenameTheState)
     EXPECT_EQ (processor.getProgramName (2), "Renamed");
 }
 
+// A hostile blob pushed parameters far outside 0..1 (1.69e7, -0.039), and the
+// host was told so. Values that never reach the engine now reach neither the
+// parameter nor the host; values the engine takes are held at the maximum.
+TEST (StateBlob, ValuesOutsideAParametersRangeNeverLeaveZeroToOne)
+{
+    struct HostView : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override   { outside += (value < 0.0f || value > 1.0f) ? 1 : 0; }
+        void parameterGestureChanged (int, bool) override         {}
+        int outside = 0;
+    };
+
+    const struct { const char* id; const char* valueMidi; int expected; } cases[] = {
+        { "rpt_rate", "2147483647",  64 },
+        { "rpt_rate", "-5",          64 },
+        { "rpt_rate", "128",         64 },
+        { "rpt_rate", "127",        127 },
+        { "sync_sw",  "5",            1 },
+        { "sync_sw",  "-1",           0 },
+        { "mode_sel", "50",          11 },
+        { "mode_sel", "128",          6 },
+        { "mode_sel", "-2147483648",  6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = std::string (c.id) + " " + c.valueMidi;
+        Zk417_ex9AudioProcessor processor;
+        HostView host;
+
+        for (auto* parameter : processor.parameters)
+            parameter->addListener (&host);
+
+        restore (processor, wrap (document (param (c.id, c.valueMidi))));
+
+        EXPECT_EQ (liveValues (processor)[(size_t) Zk417_ex9AudioProcessor::findParameterIndex (c.id)], c.expected) << what;
+        EXPECT_EQ (host.outside, 0) << what;
+
+        for (auto* parameter : processor.parameters)
+        {
+            EXPECT_GE (parameter->getValue(), 0.0f) << what;
+            EXPECT_LE (parameter->getValue(), 1.0f) << what;
+            parameter->removeListener (&host);
+        }
+    }
+}
+
 // Blobs that would crash JUCE's XML parser are refused before it sees them.
 TEST (StateBlob, TextUnsafeForTheXmlParserIsRefused)
 {
@@ -306,6 +353,8 @@ TEST (StateBlob, TextUnsafeForTheXmlParserIsRefused)
         { "300 flat elements", wrap (document (juce::String::repeatedString ("<x/>", 300) + program)), false },
         { "an entity that names itself",
           wrap (head + "<!DOCTYPE ZK417EX9PRESET [<!ENTITY a \"x&a;\">]><ZK417EX9PRESET>" + program + "<PROGRAM NAME=\"&a;\"/></ZK417EX9PRESET>"), false },
+        { "ending in a character reference", wrap (head + "<ZK417EX9PRESET>" + program + "<a>&#x"), false },
+        { "text after a processing instruction", wrap (document (program + "<?pi?>text")), false },
         { "ending inside a UTF-8 sequence",
           [&] { auto b = wrap (head + "<ZK417EX9PRESET>" + program + "text", 0x7FFFFFFF, false); b.append ("\xf8lu", 3); return b; }(), false },
         { "our own 40 with comments and a processing instruction",

@@ -1,3 +1,4 @@
+#include "../core/ScratchSettings.h"
 #include "LoopbackServer.h"
 #include "PluginProcessor.h"
 #include "UpdateCheck.h"
@@ -6,7 +7,9 @@
 
 #include <atomic>
 #include <ctime>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -17,6 +20,20 @@ namespace
     }
 
     const juce::String availablePrefix ("A new update is available (version: ");
+
+    // Bytes this process has read from files so far.
+    long long bytesReadSoFar()
+    {
+        std::ifstream io ("/proc/self/io");
+        std::string key;
+        long long value = 0;
+
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+
+        return -1;
+    }
 
     // Every test starts with today's stamp in place, so the processors it
     // builds start no check of their own unless the test removes the stamp;
@@ -122,6 +139,48 @@ TEST_F (UpdateCheckStamp, ProcessorGatesOnTheStampInItsSettingsFolder)
     EXPECT_TRUE (processor.isUpdateCheckDue());
     EXPECT_EQ (folder.getChildFile ("tmp.bin").loadFileAsString(), UpdateCheck::getTodayText());
     EXPECT_FALSE (processor.isUpdateCheckDue());
+}
+
+// The stamp was read whole: a 100 MB file cost twice that in memory, and a
+// link to /dev/zero read until the memory ran out.
+TEST_F (UpdateCheckStamp, OnlyTheStartOfTheStampIsRead)
+{
+    const auto stamp = folder.getChildFile ("tmp.bin");
+    const off_t hundredMegabytes = 100 * 1024 * 1024;
+
+    const struct { const char* firstLine; bool due; } cases[] = {
+        { "7 Mar 2021\n", false },
+        { "6 Mar 2021\n", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstLine);
+        ASSERT_TRUE (stamp.replaceWithText (c.firstLine));
+        ASSERT_EQ (::truncate (stamp.getFullPathName().toRawUTF8(), hundredMegabytes), 0);
+
+        const auto before = bytesReadSoFar();
+        ASSERT_GE (before, 0);
+        EXPECT_EQ (UpdateCheck::isDue (stamp, "7 Mar 2021"), c.due);
+        EXPECT_LT (bytesReadSoFar() - before, 64 * 1024);
+        EXPECT_EQ (stamp.loadFileAsString(), "7 Mar 2021");
+    }
+}
+
+// On a full disk the stamp was emptied, so the check ran at every start.
+TEST_F (UpdateCheckStamp, AStampThatCannotBeWrittenWholeKeepsThePreviousDate)
+{
+    const auto stamp = folder.getChildFile ("tmp.bin");
+    ASSERT_TRUE (stamp.replaceWithText ("6 Mar 2021"));
+
+    {
+        ScratchSettings::ShortWrites fullDisk (4);
+        EXPECT_TRUE (UpdateCheck::isDue (stamp, "7 Mar 2021"));
+    }
+
+    EXPECT_EQ (stamp.loadFileAsString(), "6 Mar 2021");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing is left behind";
+    EXPECT_FALSE (UpdateCheck::isDue (stamp, "6 Mar 2021"));
 }
 
 //==============================================================================

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A file in the settings folder that is there but cannot be used (unreadable,
+// refused, not a regular file) is moved aside before the plug-in falls back to
+// its defaults and later writes a new one, so what the user had is never lost.
+namespace UnusableFile
+{
+    // The name of the number-th copy kept of a file, in the same folder:
+    // "Settings.xml" gives "Settings.unusable-1.xml".
+    juce::File keptName (const juce::File& file, int number);
+
+    // Moves whatever is at the path (a file, a folder, a link, a FIFO) to the
+    // first keptName that is free, never over an earlier kept copy. True when
+    // nothing is left at the path, also when nothing was there.
+    bool keepAside (const juce::File& file);
+}

@@ -1,0 +1,109 @@
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    juce::File settingsFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                 .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
+    }
+
+    // The standalone program in this test's scratch home, its output in a log.
+    pid_t startProgram (const juce::File& log)
+    {
+        const char* const program = ZK417_STANDALONE;
+        const auto logPath = log.getFullPathName().toStdString();
+        const auto pid = ::fork();
+
+        if (pid == 0)
+        {
+            const auto fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2 (fd, 1);
+            ::dup2 (fd, 2);
+            ::execl (program, program, static_cast<char*> (nullptr));
+            ::_exit (127);
+        }
+
+        return pid;
+    }
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (50);
+        }
+
+        return true;
+    }
+}
+
+// JUCE's standalone holder on Linux ends on SIGTERM and SIGHUP without
+// running the processor's destructor, so the settings and the MIDI map were
+// never written. Both now quit the program the way closing it does.
+TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
+{
+    const struct { int signal; const char* name; } cases[] = { { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = settingsFolder();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        // Today's date stamp: no update check starts.
+        ASSERT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false)));
+
+        // A setting changed through the file, in a shorter form than the program writes.
+        const auto settings = folder.getChildFile ("Settings.xml");
+        ASSERT_TRUE (settings.replaceWithText ("<ZK417SETTINGS><SETTING ID=\"glb_stt\" Value=\"0\"/></ZK417SETTINGS>"));
+        const auto map = folder.getChildFile ("MidiMap.xml");
+        const auto bank = folder.getChildFile ("ZK417_DefaultBank.ZK417Bank");
+
+        const auto log = folder.getSiblingFile (juce::String ("standalone-") + c.name + ".log");
+        const auto pid = startProgram (log);
+        ASSERT_GT (pid, 0);
+
+        // The processor writes the missing bank while it is being built.
+        const bool started = waitFor ([&] { return bank.existsAsFile(); }, 30000);
+        juce::Thread::sleep (500);
+        ::kill (pid, c.signal);
+
+        int status = 0;
+        const bool ended = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000);
+
+        if (! ended)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+
+        EXPECT_TRUE (started) << log.loadFileAsString();
+        ASSERT_TRUE (ended) << "the program did not end";
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            << (WIFSIGNALED (status) ? "ended by the signal itself" : "exit status " + std::to_string (WEXITSTATUS (status)))
+            << "\n" << log.loadFileAsString();
+
+        const auto settingsText = settings.loadFileAsString();
+        EXPECT_TRUE (settingsText.contains ("<SETTING ID=\"glb_stt\" Value=\"0\">Show Tool Tips</SETTING>")) << settingsText;
+        EXPECT_TRUE (settingsText.contains ("<SETTING ID=\"glb_olv\" Value=\"2\">Output Level</SETTING>")) << settingsText;
+
+        const auto written = juce::parseXML (map);
+        ASSERT_NE (written, nullptr) << "no MIDI map was written";
+        EXPECT_EQ (written->getNumChildElements(), 39);
+    }
+}
