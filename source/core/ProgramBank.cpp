@@ -23,7 +23,7 @@ namespace
     // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
     int parameterIndexOf (const ProgramSlot& slot) noexcept
     {
-        return findParameterRow (slot.id, strnlen (slot.id, sizeof (slot.id)));
+        return findParameterRow (std::string_view (slot.id, strnlen (slot.id, sizeof (slot.id))));
     }
 
     // Reads a whole program or bank image into dest: the file must be a
