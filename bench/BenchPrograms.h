@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "TapeEchoEngine.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@ enum class BenchProgram { defaults, heavy };
 // "heavy": every wear and fault at its worst, chorus, sound on sound, widener.
 inline void applyBenchProgram (TapeEchoEngine& engine, BenchProgram program)
 {
-    namespace P = EngineParameter;
+    namespace P = ParameterIndex;
 
     if (program == BenchProgram::defaults)
         return;

@@ -25,7 +25,7 @@
 class Zk417_ex9AudioProcessor : public juce::AudioProcessor
 {
 public:
-    // One of the 39 parameters, as the host sees it: a normalised value 0..1
+    // One of the parameters, as the host sees it: a normalised value 0..1
     // whose integer form trunc (max * value) drives the engine.
     class VRdParameter : public juce::AudioProcessorParameter
     {
@@ -94,7 +94,7 @@ public:
     // the MIDI output. Safe on any thread.
     void sendParameterToEngine (int index, int value);
 
-    // Index 0..38 of a parameter id (exact, case-sensitive), -1 when none.
+    // The parameter index of an id (exact, case-sensitive), -1 when none.
     static int findParameterIndex (const juce::String& id);
 
     // A change of program, made also when index is current already (the

@@ -36,7 +36,7 @@ public:
 
     void mouseUp (const juce::MouseEvent& event) override;
 
-    // Shows the menu of parameter index (0..38) and carries out the choice;
+    // Shows the menu of a parameter index and carries out the choice;
     // returns once the menu and every box or dialog it opened are closed.
     void showMenu (int index);
 

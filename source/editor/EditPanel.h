@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterIndex.h"
 #include "VRdRockerSwitch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,8 +68,8 @@ private:
     juce::Point<int> currentCell() const;
 
     Zk417_ex9AudioProcessor* processor;
-    int firstRow = 13;
-    int lastRow = 38;
+    int firstRow = ParameterIndex::hissLevel;
+    int lastRow = numParameters - 1;
     int rowsPerColumn = cellsPerColumn;
     int row = 0;
     int column = 0;

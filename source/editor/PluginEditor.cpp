@@ -279,7 +279,7 @@ void Zk417_ex9AudioProcessorEditor::timerCallback()
     else if (timerTicks == 50 && processor.updateResult->getState() == UpdateState::updateAvailable)
         showUpdateResult();
 
-    meterAnimations[meterLamp].setPosition (valueOf (11) == 1.0f ? 0.0f : 1.0f);
+    meterAnimations[meterLamp].setPosition (valueOf (ParameterIndex::mains) == 1.0f ? 0.0f : 1.0f);
 
     float level = 0.0f;
 
@@ -300,7 +300,7 @@ void Zk417_ex9AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
     auto value = (float) slider->getValue();
 
-    if (index == 4)
+    if (index == ParameterIndex::modeSelect)
         value = value / 11.0f;
 
     processor.parameters[(size_t) index]->setValueNotifyingHost (value);

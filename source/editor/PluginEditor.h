@@ -7,6 +7,7 @@
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
 #include "InnerDialog.h"
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "VRdAboutScreen.h"
 #include "WriteProgramSelector.h"
@@ -81,8 +82,17 @@ public:
     static constexpr int modeSelector = 3;
 
     // Parameter index of each knob and switch.
-    static constexpr std::array<int, numKnobs> knobParameters { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10 };
-    static constexpr std::array<int, numToggles> toggleParameters { 3, 11, 12 };
+    static constexpr std::array<int, numKnobs> knobParameters
+    {
+        ParameterIndex::inputLeft, ParameterIndex::inputRight, ParameterIndex::dryLevel, ParameterIndex::modeSelect,
+        ParameterIndex::repeatRate, ParameterIndex::intensity, ParameterIndex::echoVolume, ParameterIndex::bass,
+        ParameterIndex::treble, ParameterIndex::reverbVolume
+    };
+
+    static constexpr std::array<int, numToggles> toggleParameters
+    {
+        ParameterIndex::drySwitch, ParameterIndex::mains, ParameterIndex::syncSwitch
+    };
 
     static constexpr int timerPeriodMs = 40;
     static constexpr int panelFadeMs = 100;

@@ -20,7 +20,7 @@ namespace
 
 void TapeEchoEngine::getParameterText (int index, float x, char* text) const
 {
-    namespace P = EngineParameter;
+    namespace P = ParameterIndex;
 
     switch (index)
     {

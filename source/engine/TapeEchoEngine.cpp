@@ -1,5 +1,4 @@
 #include "TapeEchoEngine.h"
-#include "ParameterTable.h"
 
 #include "CoefficientForTime.h"
 #include "ModeTable.h"
@@ -12,6 +11,9 @@ namespace
 {
     // Distance of read heads 1..4 from the write head, seconds at speed 1.
     constexpr float headSeconds[TapeEchoEngine::numHeads] = { 0.165f, 0.325f, 0.487f, 1.835f };
+
+    // What setParameter accepts, the same for every parameter.
+    constexpr int maxParameterValue = 127;
 }
 
 TapeEchoEngine::TapeEchoEngine (float rate)
@@ -87,7 +89,7 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
     chorusLowpass.setFixed (0.6f * rateRatio, 0.2f);
     reverb = std::make_unique<ReverbUnit> (rate);
 
-    for (int index = 0; index < EngineParameter::count; ++index)
+    for (int index = 0; index < numParameters; ++index)
         setParameter (index, parameterDescriptors[index].defaultValue);
 
     applySettingsChanges();
@@ -98,12 +100,12 @@ TapeEchoEngine::~TapeEchoEngine() = default;
 //==============================================================================
 void TapeEchoEngine::setParameter (int index, int value)
 {
-    if ((unsigned int) value > (unsigned int) EngineParameter::maxValue || index < 0 || index >= EngineParameter::count)
+    if ((unsigned int) value > (unsigned int) maxParameterValue || index < 0 || index >= numParameters)
         return;
 
     rawValues[index].store (value, std::memory_order_relaxed);
 
-    if (index == EngineParameter::modeSelect && value < numModes)
+    if (index == ParameterIndex::modeSelect && value < numModes)
         headGainMode.store (value, std::memory_order_relaxed);
 
     raiseChangeFlag();
@@ -111,7 +113,7 @@ void TapeEchoEngine::setParameter (int index, int value)
 
 int TapeEchoEngine::getParameter (int index) const noexcept
 {
-    return index >= 0 && index < EngineParameter::count ? rawValues[index].load (std::memory_order_relaxed) : -1;
+    return index >= 0 && index < numParameters ? rawValues[index].load (std::memory_order_relaxed) : -1;
 }
 
 void TapeEchoEngine::setTempo (float bpm)
@@ -143,7 +145,7 @@ void TapeEchoEngine::raiseChangeFlag() noexcept
 // read: a setter that stores meanwhile raises it again for the next frame.
 void TapeEchoEngine::applySettingsChanges() noexcept
 {
-    namespace P = EngineParameter;
+    namespace P = ParameterIndex;
 
     settingsChanged.exchange (false, std::memory_order_acquire);
 

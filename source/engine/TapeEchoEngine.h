@@ -1,11 +1,11 @@
 #pragma once
 
 #include "DelayLine.h"
-#include "EngineParameters.h"
 #include "EnvelopeFollower.h"
 #include "HeadFilter.h"
 #include "LfoOscillator.h"
 #include "ModulatedDelay.h"
+#include "ParameterIndex.h"
 #include "ParameterSmoother.h"
 #include "RandomGenerator.h"
 #include "ResonantLowpass.h"
@@ -150,7 +150,7 @@ private:
 
     //==============================================================================
     // Shared between threads.
-    AtomicInt rawValues[EngineParameter::count] = {};
+    AtomicInt rawValues[numParameters] = {};
     AtomicInt headGainMode { 0 }; // the last mode inside the table: modes beyond it keep its head gains
     AtomicFloat tempo { 120.0f }; // written by setTempo(), read by the text
     std::atomic<bool> settingsChanged { false };

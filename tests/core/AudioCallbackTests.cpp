@@ -1,4 +1,5 @@
 #include "OutputStage.h"
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
 #include "../support/FrequencyAnalysis.h"
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -20,7 +23,7 @@ namespace
     {
         char text[64] = {};
         if (auto dsp = processor.getEngineSlot().use())
-            dsp->getParameterText (5, processor.parameters[5]->getValue(), text);
+            dsp->getParameterText (P::repeatRate, processor.parameters[P::repeatRate]->getValue(), text);
         return text;
     }
 
@@ -113,16 +116,16 @@ TEST (AudioCallback, IncomingMidiNeverLeavesAndQueuedEchoesLeaveOnce)
 {
     Zk417_ex9AudioProcessor processor;
     processor.prepareToPlay (48000.0, 64);
-    processor.midiMap[7].cc = 12;
-    processor.midiMap[7].channel = 2;
+    processor.midiMap[P::echoVolume].cc = 12;
+    processor.midiMap[P::echoVolume].channel = 2;
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     buffer.clear();
     processor.processBlock (buffer, midi); // drains what construction queued
 
-    processor.parameters[7]->setValue (10.0f / 127.0f);
-    processor.parameters[7]->setValue (20.0f / 127.0f);
+    processor.parameters[P::echoVolume]->setValue (10.0f / 127.0f);
+    processor.parameters[P::echoVolume]->setValue (20.0f / 127.0f);
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
     midi.addEvent (juce::MidiMessage::controllerEvent (3, 90, 33), 7);
@@ -154,10 +157,10 @@ TEST (AudioCallback, ThousandsOfMovesBetweenBlocksLeaveAsTheFinalValues)
     Zk417_ex9AudioProcessor processor;
     processor.prepareToPlay (48000.0, 64);
 
-    const int mapped[] = { 5, 6, 7 };
+    const struct { int index; int cc; } mapped[] = { { P::repeatRate, 35 }, { P::intensity, 36 }, { P::echoVolume, 37 } };
 
-    for (int index : mapped)
-        processor.midiMap[(size_t) index].cc = 30 + index;
+    for (const auto& m : mapped)
+        processor.midiMap[(size_t) m.index].cc = m.cc;
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -165,10 +168,10 @@ TEST (AudioCallback, ThousandsOfMovesBetweenBlocksLeaveAsTheFinalValues)
     processor.processBlock (buffer, midi);
 
     for (int move = 0; move < 10000; ++move)
-        processor.parameters[(size_t) mapped[move % 3]]->setValue ((float) (move % 128) / 127.0f);
+        processor.parameters[(size_t) mapped[move % 3].index]->setValue ((float) (move % 128) / 127.0f);
 
-    // The last moves were 9997 (parameter 6), 9998 (7) and 9999 (5).
-    processor.parameters[6]->setValue (77.0f / 127.0f);
+    // The last moves were 9997 (intensity), 9998 (echo volume) and 9999 (repeat rate).
+    processor.parameters[P::intensity]->setValue (77.0f / 127.0f);
 
     midi.clear();
     processor.processBlock (buffer, midi);

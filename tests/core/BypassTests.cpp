@@ -1,3 +1,4 @@
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -157,7 +160,7 @@ TEST (Bypass, BypassedBlocksHandleIncomingMidiAndSendTheEchoes)
 {
     Zk417_ex9AudioProcessor processor;
     processor.prepareToPlay (96000.0, 64);
-    processor.midiMap[7].cc = 20;
+    processor.midiMap[P::echoVolume].cc = 20;
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -165,12 +168,12 @@ TEST (Bypass, BypassedBlocksHandleIncomingMidiAndSendTheEchoes)
     processor.processBlock (buffer, midi); // what construction queued
     midi.clear();
 
-    processor.parameters[5]->setValue (0.5f); // unmapped: no echo
+    processor.parameters[P::repeatRate]->setValue (0.5f); // unmapped: no echo
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 5);
     processor.processBlockBypassed (buffer, midi);
 
-    EXPECT_EQ (processor.parameters[7]->getIntegerValue(), 100);
+    EXPECT_EQ (processor.parameters[P::echoVolume]->getIntegerValue(), 100);
     ASSERT_EQ (midi.getNumEvents(), 1) << "nothing of the incoming MIDI passes";
 
     const auto echo = (*midi.begin()).getMessage();

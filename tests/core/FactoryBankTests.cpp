@@ -1,9 +1,12 @@
 #include "FactoryBankBuilder.h"
+#include "ParameterIndex.h"
 #include "ProgramTestSupport.h"
 
 #include <cmath>
 
 using namespace ProgramTestSupport;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -98,10 +101,10 @@ TEST (FactoryBank, PresetsDifferFromTheDefaultsExactlyWhereTheTableSays)
 
     // A few values read straight from the image.
     EXPECT_EQ (nameOf (factoryRecord (8)), "Self-oscillation (LOUD!)");
-    EXPECT_EQ (factoryRecord (8).slots[6].value, 127);
-    EXPECT_EQ (factoryRecord (5).slots[15].value, 1);
-    EXPECT_EQ (factoryRecord (6).slots[37].value, 76);
-    EXPECT_EQ (factoryRecord (0).slots[10].value, 16);
+    EXPECT_EQ (factoryRecord (8).slots[P::intensity].value, 127);
+    EXPECT_EQ (factoryRecord (5).slots[P::humFrequency].value, 1);
+    EXPECT_EQ (factoryRecord (6).slots[P::head4Azimuth].value, 76);
+    EXPECT_EQ (factoryRecord (0).slots[P::reverbVolume].value, 16);
 }
 
 TEST (FactoryBank, TableMistakesAreReported)

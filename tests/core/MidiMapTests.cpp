@@ -1,5 +1,6 @@
 #include "GlobalSettings.h"
 #include "MidiMap.h"
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
 
@@ -8,6 +9,8 @@
 #include <limits>
 
 using namespace ScratchSettings;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -64,9 +67,6 @@ namespace
     // A value no program load gives: every applied value is some v / max.
     constexpr float marker = 0.9f;
 
-    constexpr int rptRate = 5;
-    constexpr int intensity = 6;
-
     std::string mapDocument (const std::string& body, const std::string& root = "ZK417MIDIMAP")
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<" + root + ">\r\n" + body + "</" + root + ">\r\n";
@@ -102,16 +102,16 @@ TEST_F (MidiInput, ControllerValueToParameterValue)
 
     for (const auto& c : cases)
     {
-        setEntry (processor, rptRate, { 7, 0, c.min, c.max });
-        processor.parameters[rptRate]->setValue (marker);
+        setEntry (processor, P::repeatRate, { 7, 0, c.min, c.max });
+        processor.parameters[P::repeatRate]->setValue (marker);
         sendController (processor, 1, 7, c.data2);
-        EXPECT_EQ (processor.parameters[rptRate]->getValue(), c.expected) << c.min << ".." << c.max << " <- " << c.data2;
+        EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), c.expected) << c.min << ".." << c.max << " <- " << c.data2;
     }
 
     // A data byte above 127 still lands inside the parameter.
-    setEntry (processor, rptRate, { 7, 0, 0, 127 });
+    setEntry (processor, P::repeatRate, { 7, 0, 0, 127 });
     processor.handleMidiInput (juce::MidiMessage (0xB0, 7, 200));
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), 1.0f);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), 1.0f);
 }
 
 TEST (MidiMapScaling, AnyTwoIntsGiveAValueInRange)
@@ -140,20 +140,20 @@ TEST_F (MidiInput, ChannelFiltering)
 
     for (const auto& c : cases)
     {
-        setEntry (processor, rptRate, { 7, c.entryChannel, 0, 127 });
-        processor.parameters[rptRate]->setValue (marker);
+        setEntry (processor, P::repeatRate, { 7, c.entryChannel, 0, 127 });
+        processor.parameters[P::repeatRate]->setValue (marker);
         sendController (processor, 5, 7, 127);
-        EXPECT_EQ (processor.parameters[rptRate]->getValue() == 1.0f, c.moves) << c.entryChannel;
+        EXPECT_EQ (processor.parameters[P::repeatRate]->getValue() == 1.0f, c.moves) << c.entryChannel;
     }
 }
 
 TEST_F (MidiInput, OnlyMatchingControllersMove)
 {
     Zk417_ex9AudioProcessor processor;
-    setEntry (processor, rptRate, { 7, 0, 0, 127 });
-    setEntry (processor, intensity, { 200, 0, 0, 127 }); // from a file; no message carries it
-    processor.parameters[rptRate]->setValue (marker);
-    processor.parameters[intensity]->setValue (marker);
+    setEntry (processor, P::repeatRate, { 7, 0, 0, 127 });
+    setEntry (processor, P::intensity, { 200, 0, 0, 127 }); // from a file; no message carries it
+    processor.parameters[P::repeatRate]->setValue (marker);
+    processor.parameters[P::intensity]->setValue (marker);
     drainEchoes (processor);
 
     const uint8_t sysex[] = { 1, 2, 3 };
@@ -175,8 +175,8 @@ TEST_F (MidiInput, OnlyMatchingControllersMove)
     for (const auto& message : others)
         processor.handleMidiInput (message);
 
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), marker);
-    EXPECT_EQ (processor.parameters[intensity]->getValue(), marker);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), marker);
+    EXPECT_EQ (processor.parameters[P::intensity]->getValue(), marker);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_TRUE (drainEchoes (processor).empty());
 }
@@ -184,13 +184,13 @@ TEST_F (MidiInput, OnlyMatchingControllersMove)
 TEST_F (MidiInput, TwoParametersOnOneControllerMoveInTableOrder)
 {
     Zk417_ex9AudioProcessor processor;
-    setEntry (processor, rptRate, { 7, 0, 0, 127 });
-    setEntry (processor, intensity, { 7, 0, 127, 0 });
+    setEntry (processor, P::repeatRate, { 7, 0, 0, 127 });
+    setEntry (processor, P::intensity, { 7, 0, 127, 0 });
     drainEchoes (processor);
 
     sendController (processor, 1, 7, 100);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), 100.0f / 127.0f);
-    EXPECT_EQ (processor.parameters[intensity]->getValue(), 27.0f / 127.0f);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), 100.0f / 127.0f);
+    EXPECT_EQ (processor.parameters[P::intensity]->getValue(), 27.0f / 127.0f);
 
     // Each mapped parameter echoes to its controller, in table order.
     const auto echoes = drainEchoes (processor);
@@ -199,11 +199,11 @@ TEST_F (MidiInput, TwoParametersOnOneControllerMoveInTableOrder)
     EXPECT_EQ (echoes[1], (std::array<uint8_t, 3> { 0xB0, 7, 27 }));
 
     // An empty range on the first does not stop the second.
-    setEntry (processor, rptRate, { 7, 0, 50, 50 });
-    processor.parameters[rptRate]->setValue (marker);
+    setEntry (processor, P::repeatRate, { 7, 0, 50, 50 });
+    processor.parameters[P::repeatRate]->setValue (marker);
     sendController (processor, 1, 7, 0);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), marker);
-    EXPECT_EQ (processor.parameters[intensity]->getValue(), 1.0f);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), marker);
+    EXPECT_EQ (processor.parameters[P::intensity]->getValue(), 1.0f);
 }
 
 TEST_F (MidiInput, MovesReachTheHost)
@@ -218,43 +218,42 @@ TEST_F (MidiInput, MovesReachTheHost)
     Zk417_ex9AudioProcessor processor;
     Recorder recorder;
     processor.addListener (&recorder);
-    setEntry (processor, intensity, { 7, 0, 0, 127 });
+    setEntry (processor, P::intensity, { 7, 0, 0, 127 });
 
     sendController (processor, 1, 7, 32);
     ASSERT_EQ (recorder.changes.size(), 1u);
-    EXPECT_EQ (recorder.changes[0], (std::pair<int, float> { intensity, 32.0f / 127.0f }));
+    EXPECT_EQ (recorder.changes[0], (std::pair<int, float> { P::intensity, 32.0f / 127.0f }));
     processor.removeListener (&recorder);
 }
 
 TEST_F (MidiInput, LearningAndRelearning)
 {
     Zk417_ex9AudioProcessor processor;
-    constexpr int treble = 9;
-    setEntry (processor, treble, { -1, 0, 20, 100 });
+    setEntry (processor, P::treble, { -1, 0, 20, 100 });
 
-    processor.midiLearnTarget = treble;
+    processor.midiLearnTarget = P::treble;
     sendController (processor, 2, 74, 100);
-    EXPECT_EQ (entryOf (processor, treble), (Entry { 74, 2, 20, 100 }));
-    EXPECT_EQ (processor.parameters[treble]->getValue(), 1.0f);
-    EXPECT_EQ (processor.midiLearnTarget.load(), treble);
+    EXPECT_EQ (entryOf (processor, P::treble), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (processor.parameters[P::treble]->getValue(), 1.0f);
+    EXPECT_EQ (processor.midiLearnTarget.load(), P::treble);
 
     // The next controller of any number assigns again, and the old one lets go.
     sendController (processor, 16, 11, 20);
-    EXPECT_EQ (entryOf (processor, treble), (Entry { 11, 16, 20, 100 }));
-    EXPECT_EQ (processor.parameters[treble]->getValue(), 0.0f);
+    EXPECT_EQ (entryOf (processor, P::treble), (Entry { 11, 16, 20, 100 }));
+    EXPECT_EQ (processor.parameters[P::treble]->getValue(), 0.0f);
     sendController (processor, 2, 74, 100);
-    EXPECT_EQ (entryOf (processor, treble), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (entryOf (processor, P::treble), (Entry { 74, 2, 20, 100 }));
 
     processor.midiLearnTarget = -1;
     sendController (processor, 3, 12, 60);
-    EXPECT_EQ (entryOf (processor, treble), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (entryOf (processor, P::treble), (Entry { 74, 2, 20, 100 }));
 
     // Learning moves the learnt parameter, and only the entry of the target changes.
-    processor.midiLearnTarget = rptRate;
+    processor.midiLearnTarget = P::repeatRate;
     sendController (processor, 1, 74, 64);
-    EXPECT_EQ (entryOf (processor, rptRate), (Entry { 74, 1, 0, 127 }));
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), 64.0f / 127.0f);
-    EXPECT_EQ (entryOf (processor, treble), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (entryOf (processor, P::repeatRate), (Entry { 74, 1, 0, 127 }));
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), 64.0f / 127.0f);
+    EXPECT_EQ (entryOf (processor, P::treble), (Entry { 74, 2, 20, 100 }));
 
     // Targets that name no parameter change nothing.
     for (int target : { numParameters, 1000, intMax, -2, intMin })
@@ -271,9 +270,9 @@ TEST_F (MidiInput, ABusyEngineIgnoresEverything)
 {
     Zk417_ex9AudioProcessor processor;
     processor.globalSettings[receiveProgramChangesSetting] = 1;
-    setEntry (processor, rptRate, { 7, 0, 0, 127 });
-    processor.parameters[rptRate]->setValue (marker);
-    processor.midiLearnTarget = intensity;
+    setEntry (processor, P::repeatRate, { 7, 0, 0, 127 });
+    processor.parameters[P::repeatRate]->setValue (marker);
+    processor.midiLearnTarget = P::intensity;
 
     {
         EngineSlot::Exclusive rebuilding (processor.getEngineSlot());
@@ -284,13 +283,13 @@ TEST_F (MidiInput, ABusyEngineIgnoresEverything)
     }
 
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), marker);
-    EXPECT_EQ (entryOf (processor, intensity), (Entry { -1, 0, 0, 127 }));
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), marker);
+    EXPECT_EQ (entryOf (processor, P::intensity), (Entry { -1, 0, 0, 127 }));
 
     // Once the engine is back, the same messages act.
     sendController (processor, 3, 7, 0);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), 0.0f);
-    EXPECT_EQ (entryOf (processor, intensity), (Entry { 7, 3, 0, 127 }));
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), 0.0f);
+    EXPECT_EQ (entryOf (processor, P::intensity), (Entry { 7, 3, 0, 127 }));
 }
 
 TEST_F (MidiInput, ProgramChangesFollowTheSetting)
@@ -304,12 +303,12 @@ TEST_F (MidiInput, ProgramChangesFollowTheSetting)
     {
         Zk417_ex9AudioProcessor processor;
         processor.globalSettings[receiveProgramChangesSetting] = c.setting;
-        processor.parameters[rptRate]->setValue (marker);
+        processor.parameters[P::repeatRate]->setValue (marker);
 
         processor.handleMidiInput (juce::MidiMessage::programChange (c.channel, c.program));
 
         EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.setting << " " << c.program;
-        const bool applied = processor.parameters[rptRate]->getValue() != marker;
+        const bool applied = processor.parameters[P::repeatRate]->getValue() != marker;
         EXPECT_EQ (applied, c.expected != 0) << c.setting << " " << c.program;
     }
 
@@ -317,10 +316,10 @@ TEST_F (MidiInput, ProgramChangesFollowTheSetting)
     Zk417_ex9AudioProcessor processor;
     processor.globalSettings[receiveProgramChangesSetting] = 1;
     processor.handleMidiInput (juce::MidiMessage::programChange (1, 5));
-    processor.parameters[rptRate]->setValue (marker);
+    processor.parameters[P::repeatRate]->setValue (marker);
     processor.handleMidiInput (juce::MidiMessage::programChange (1, 5));
     EXPECT_EQ (processor.getCurrentProgram(), 5);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), marker);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), marker);
 }
 
 //==============================================================================
@@ -348,7 +347,7 @@ TEST_F (MidiMapFile, RoundTrips)
 TEST_F (MidiMapFile, WrittenMapListsAllParametersWithTheirNames)
 {
     Zk417_ex9AudioProcessor processor;
-    setEntry (processor, 9, { 74, 2, 20, 100 });
+    setEntry (processor, P::treble, { 74, 2, 20, 100 });
     const auto target = file ("Map.xml");
     processor.saveMidiMap (target.getFullPathName());
 
@@ -375,7 +374,7 @@ TEST_F (MidiMapFile, WrittenMapListsAllParametersWithTheirNames)
         EXPECT_EQ (element->getAllSubText(), parameterDescriptors[i].name);
     }
 
-    const auto* treble = root->getChildElement (9);
+    const auto* treble = root->getChildElement (P::treble);
     EXPECT_EQ (treble->getStringAttribute ("CC"), "74");
     EXPECT_EQ (treble->getStringAttribute ("Channel"), "2");
     EXPECT_EQ (treble->getStringAttribute ("Min"), "20");
@@ -425,22 +424,22 @@ TEST_F (MidiMapFile, ReadingFiles)
     {
         writeBytes (target, c.content);
         resetMap (processor);
-        setEntry (processor, rptRate, marked);
-        setEntry (processor, intensity, untouched);
+        setEntry (processor, P::repeatRate, marked);
+        setEntry (processor, P::intensity, untouched);
 
         EXPECT_EQ (processor.loadMidiMap (target.getFullPathName()), c.accepted) << c.name;
-        EXPECT_EQ (entryOf (processor, rptRate), c.entry) << c.name;
-        EXPECT_EQ (entryOf (processor, intensity), untouched) << c.name;
+        EXPECT_EQ (entryOf (processor, P::repeatRate), c.entry) << c.name;
+        EXPECT_EQ (entryOf (processor, P::intensity), untouched) << c.name;
     }
 
     // No file, no path, a folder: rejected, nothing changes.
-    setEntry (processor, rptRate, marked);
+    setEntry (processor, P::repeatRate, marked);
     target.deleteFile();
     EXPECT_FALSE (processor.loadMidiMap (target.getFullPathName()));
     EXPECT_FALSE (processor.loadMidiMap ({}));
     target.createDirectory();
     EXPECT_FALSE (processor.loadMidiMap (target.getFullPathName()));
-    EXPECT_EQ (entryOf (processor, rptRate), marked);
+    EXPECT_EQ (entryOf (processor, P::repeatRate), marked);
 }
 
 TEST_F (MidiMapFile, ValuesStoredAsReadStayHarmless)
@@ -454,21 +453,21 @@ TEST_F (MidiMapFile, ValuesStoredAsReadStayHarmless)
     drainEchoes (processor);
 
     // The echo masks the controller and sends channel 20 on channel 16.
-    processor.parameters[rptRate]->setValue (1.0f);
+    processor.parameters[P::repeatRate]->setValue (1.0f);
     const auto echoes = drainEchoes (processor);
     ASSERT_EQ (echoes.size(), 1u);
     EXPECT_EQ (echoes[0], (std::array<uint8_t, 3> { 0xBF, 200 & 0x7F, 127 }));
 
     // No incoming channel is 20, and controller 200 & 0x7F is not 200.
-    processor.parameters[intensity]->setValue (marker);
+    processor.parameters[P::intensity]->setValue (marker);
     sendController (processor, 16, 7, 0);
     sendController (processor, 4, 200 & 0x7F, 0);
-    EXPECT_EQ (processor.parameters[intensity]->getValue(), marker);
-    EXPECT_EQ (processor.parameters[rptRate]->getValue(), 1.0f);
+    EXPECT_EQ (processor.parameters[P::intensity]->getValue(), marker);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), 1.0f);
 
     // A negative controller is no mapping: no echo.
     drainEchoes (processor);
-    processor.parameters[7]->setValue (0.5f);
+    processor.parameters[P::echoVolume]->setValue (0.5f);
     EXPECT_TRUE (drainEchoes (processor).empty());
 }
 
@@ -477,12 +476,12 @@ TEST_F (MidiMapFile, AFailedWriteLeavesThePreviousFileWhole)
     Zk417_ex9AudioProcessor processor;
     const auto target = file ("MidiMap.xml");
     const auto path = target.getFullPathName();
-    setEntry (processor, rptRate, { 74, 2, 20, 100 });
+    setEntry (processor, P::repeatRate, { 74, 2, 20, 100 });
     processor.saveMidiMap (path);
     const auto good = readBytes (target);
     ASSERT_GT (good.size(), 2000u);
     const auto filesBefore = childNames();
-    setEntry (processor, rptRate, { 1, 1, 1, 1 });
+    setEntry (processor, P::repeatRate, { 1, 1, 1, 1 });
 
     {
         ShortWrites fullDisk ((rlim_t) good.size() / 2);
@@ -501,7 +500,7 @@ TEST_F (MidiMapFile, AFailedWriteLeavesThePreviousFileWhole)
 
     EXPECT_EQ (childNames(), filesBefore);
     ASSERT_TRUE (processor.loadMidiMap (path));
-    EXPECT_EQ (entryOf (processor, rptRate), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (entryOf (processor, P::repeatRate), (Entry { 74, 2, 20, 100 }));
 
     // A folder where the file should be.
     target.deleteFile();
@@ -515,12 +514,12 @@ TEST_F (MidiMapFile, SavingCreatesMissingFolders)
 {
     Zk417_ex9AudioProcessor processor;
     const auto target = folder().getChildFile ("a/b/Map.xml");
-    setEntry (processor, rptRate, { 74, 2, 20, 100 });
+    setEntry (processor, P::repeatRate, { 74, 2, 20, 100 });
     processor.saveMidiMap (target.getFullPathName());
 
     resetMap (processor);
     ASSERT_TRUE (processor.loadMidiMap (target.getFullPathName()));
-    EXPECT_EQ (entryOf (processor, rptRate), (Entry { 74, 2, 20, 100 }));
+    EXPECT_EQ (entryOf (processor, P::repeatRate), (Entry { 74, 2, 20, 100 }));
 }
 
 TEST_F (MidiMapFile, TheDefaultMapLivesFromOneProcessorToTheNext)
@@ -532,14 +531,14 @@ TEST_F (MidiMapFile, TheDefaultMapLivesFromOneProcessorToTheNext)
         for (int i = 0; i < numParameters; ++i)
             EXPECT_EQ (entryOf (first, i), (Entry { -1, 0, 0, 127 })) << i;
 
-        first.midiLearnTarget = 9;
+        first.midiLearnTarget = P::treble;
         sendController (first, 2, 74, 64);
         first.midiLearnTarget = -1;
     }
 
     Zk417_ex9AudioProcessor next;
-    EXPECT_EQ (entryOf (next, 9), (Entry { 74, 2, 0, 127 }));
-    EXPECT_EQ (entryOf (next, 8), (Entry { -1, 0, 0, 127 }));
+    EXPECT_EQ (entryOf (next, P::treble), (Entry { 74, 2, 0, 127 }));
+    EXPECT_EQ (entryOf (next, P::bass), (Entry { -1, 0, 0, 127 }));
 }
 
 TEST_F (MidiMapFile, ConstructionQueuesTheMappedControllersForProgramZero)
@@ -572,7 +571,7 @@ TEST_F (MidiMapFile, ConstructionQueuesTheMappedControllersForProgramZero)
         EXPECT_EQ (m[1], 20);
     }
 
-    EXPECT_EQ (messages.back()[2], processor.parameters[rptRate]->getIntegerValue());
+    EXPECT_EQ (messages.back()[2], processor.parameters[P::repeatRate]->getIntegerValue());
 
     midi.clear();
     processor.processBlock (buffer, midi);

@@ -1,7 +1,12 @@
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "ParameterValue.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -35,10 +40,29 @@ namespace
     };
 }
 
+// Hosts know the parameters by their position: a row that moves breaks
+// every saved automation lane.
+TEST (ParameterTable, RowsStayInTheOrderHostsKnow)
+{
+    const char* const ids[] = {
+        "input_l", "input_r", "dry_lev", "dry_sw", "mode_sel", "rpt_rate", "intensity", "echo_vol",
+        "eq_bass", "eq_treb", "rev_vol", "mains", "sync_sw", "hiss_lev", "hum_lev", "hum_freq",
+        "circ_wear", "motor_flut", "motor_lag", "tape_len", "tape_qual", "tape_jun", "eh_qual", "eh_azim",
+        "wh_qual", "wh_azim", "h1_qual", "h1_azim", "h2_qual", "h2_azim", "h3_qual", "h3_azim",
+        "501_chor", "501_chin", "501_sos", "501_ssl", "501_H4q", "501_H4a", "st_wide",
+    };
+
+    ASSERT_EQ (std::size (ids), (size_t) numParameters);
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_STREQ (parameterDescriptors[i].id, ids[i]);
+}
+
 TEST (ParameterTable, FindParameterIndex)
 {
     const std::pair<const char*, int> cases[] = {
-        { "input_l", 0 }, { "mode_sel", 4 }, { "501_H4a", 37 }, { "st_wide", 38 },
+        { "input_l", P::inputLeft }, { "mode_sel", P::modeSelect }, { "501_H4a", P::head4Azimuth },
+        { "st_wide", P::stereoWidth },
         { "Input_l", -1 }, { "", -1 }, { "sync_div", -1 }, { "st_wide ", -1 },
     };
 
@@ -78,9 +102,10 @@ TEST (VRdParameter, DefaultsAreTheTableDefaultsOverMax)
 {
     Zk417_ex9AudioProcessor processor;
     const std::pair<int, float> cases[] = {
-        { 2, 1.0f }, { 3, 1.0f }, { 11, 1.0f }, { 0, 0.5039370059967041f }, { 4, 0.5454545617103577f },
-        { 10, 0.12598425149917603f }, { 13, 0.18897637724876404f }, { 14, 0.18897637724876404f },
-        { 12, 0.0f }, { 38, 0.0f },
+        { P::dryLevel, 1.0f }, { P::drySwitch, 1.0f }, { P::mains, 1.0f }, { P::inputLeft, 0.5039370059967041f },
+        { P::modeSelect, 0.5454545617103577f }, { P::reverbVolume, 0.12598425149917603f },
+        { P::hissLevel, 0.18897637724876404f }, { P::humLevel, 0.18897637724876404f },
+        { P::syncSwitch, 0.0f }, { P::stereoWidth, 0.0f },
     };
 
     for (const auto& [index, expected] : cases)
@@ -92,7 +117,7 @@ TEST (VRdParameter, DefaultsAreTheTableDefaultsOverMax)
 
 TEST (VRdParameter, SwitchSendsOneOnlyAtExactlyOne)
 {
-    MappedProcessor mapped (3);
+    MappedProcessor mapped (P::drySwitch);
     EXPECT_EQ (mapped.send (1.0f), 1);
     EXPECT_EQ (mapped.send (0.999f), 0);
     EXPECT_EQ (mapped.send (-0.001f), 0);
@@ -100,7 +125,7 @@ TEST (VRdParameter, SwitchSendsOneOnlyAtExactlyOne)
 
 TEST (VRdParameter, ModeSelectorSendsTheModeWhoseRangeHoldsTheValue)
 {
-    MappedProcessor mapped (4);
+    MappedProcessor mapped (P::modeSelect);
 
     for (int k = 0; k < 11; ++k)
     {
@@ -114,7 +139,7 @@ TEST (VRdParameter, ModeSelectorSendsTheModeWhoseRangeHoldsTheValue)
 
 TEST (VRdParameter, OutOfRangeValueIsStoredButNeverReachesTheEngine)
 {
-    MappedProcessor mapped (5);
+    MappedProcessor mapped (P::repeatRate);
     EXPECT_EQ (mapped.send (1.2f), -1);
     EXPECT_FLOAT_EQ (mapped.parameter.getValue(), 1.2f);
     EXPECT_EQ (mapped.send (-0.5f), -1);
@@ -125,7 +150,7 @@ TEST (VRdParameter, OutOfRangeValueIsStoredButNeverReachesTheEngine)
 TEST (VRdParameter, TextAndNameFollowJucesDefaults)
 {
     Zk417_ex9AudioProcessor processor;
-    auto& parameter = *processor.parameters[0];
+    auto& parameter = *processor.parameters[P::inputLeft];
 
     EXPECT_EQ (parameter.getName (4), "Input Left");
     EXPECT_EQ (parameter.getLabel(), "");

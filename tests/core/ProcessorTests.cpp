@@ -1,3 +1,4 @@
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
 
@@ -5,6 +6,8 @@
 
 #include <limits>
 #include <thread>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -83,8 +86,8 @@ TEST (Processor, BaseRateAndDividerForEveryDeviceRate)
 TEST (Processor, EngineIsRebuiltOnlyWhenTheBaseRateChanges)
 {
     Zk417_ex9AudioProcessor processor;
-    processor.midiMap[6].cc = 20;
-    processor.midiMap[38].cc = 21;
+    processor.midiMap[P::intensity].cc = 20;
+    processor.midiMap[P::stereoWidth].cc = 21;
     processor.prepareToPlay (44100, 512);
     auto* first = currentEngine (processor);
     drainEchoes (processor);
@@ -131,8 +134,8 @@ TEST (Processor, EveryPrepareHandsTheEngineTheChangesItMissed)
 {
     Zk417_ex9AudioProcessor processor;
     processor.prepareToPlay (48000, 512);
-    processor.midiMap[6].cc = 20;
-    processor.midiMap[38].cc = 21;
+    processor.midiMap[P::intensity].cc = 20;
+    processor.midiMap[P::stereoWidth].cc = 21;
     drainEchoes (processor);
 
     const auto engineValue = [&processor] (int index)
@@ -150,16 +153,16 @@ TEST (Processor, EveryPrepareHandsTheEngineTheChangesItMissed)
     {
         {
             EngineSlot::Exclusive busy (processor.getEngineSlot());
-            processor.parameters[6]->setValue ((float) value / 127.0f);
+            processor.parameters[P::intensity]->setValue ((float) value / 127.0f);
         }
 
-        ASSERT_NE (engineValue (6), value) << "the change was dropped";
+        ASSERT_NE (engineValue (P::intensity), value) << "the change was dropped";
 
         if (value == 50)
             processor.releaseResources();
 
         processor.prepareToPlay (rate, 512);
-        EXPECT_EQ (engineValue (6), value) << rate;
+        EXPECT_EQ (engineValue (P::intensity), value) << rate;
 
         for (int i = 0; i < numParameters; ++i)
             EXPECT_EQ (engineValue (i), processor.parameters[(size_t) i]->getIntegerValue()) << rate << " " << i;
@@ -177,14 +180,14 @@ TEST (Processor, EveryPrepareHandsTheEngineTheChangesItMissed)
 TEST (Processor, ControllerEchoBytes)
 {
     const struct { int index; int channel; float value; uint8_t status; uint8_t data; } cases[] = {
-        { 5, 0, 1.0f, 0xB0, 127 },
-        { 5, 3, 64.0f / 127.0f, 0xB2, 64 },
-        { 5, 16, 0.0f, 0xBF, 0 },
-        { 5, 20, 0.0f, 0xBF, 0 },
-        { 5, -4, 0.0f, 0xB0, 0 },
-        { 3, 0, 1.0f, 0xB0, 1 },
-        { 3, 0, 0.0f, 0xB0, 0 },
-        { 4, 0, 1.0f, 0xB0, 11 },
+        { P::repeatRate, 0, 1.0f, 0xB0, 127 },
+        { P::repeatRate, 3, 64.0f / 127.0f, 0xB2, 64 },
+        { P::repeatRate, 16, 0.0f, 0xBF, 0 },
+        { P::repeatRate, 20, 0.0f, 0xBF, 0 },
+        { P::repeatRate, -4, 0.0f, 0xB0, 0 },
+        { P::drySwitch, 0, 1.0f, 0xB0, 1 },
+        { P::drySwitch, 0, 0.0f, 0xB0, 0 },
+        { P::modeSelect, 0, 1.0f, 0xB0, 11 },
     };
 
     for (const auto& c : cases)
@@ -207,16 +210,16 @@ TEST (Processor, ValuesOutsideTheRangeAndBadIndicesNeverReachTheEngine)
 {
     Zk417_ex9AudioProcessor processor;
     drainEchoes (processor);
-    processor.midiMap[0].cc = 1;
+    processor.midiMap[P::inputLeft].cc = 1;
 
     for (int value : { 128, -1, 1000, std::numeric_limits<int>::min() })
-        processor.sendParameterToEngine (0, value);
+        processor.sendParameterToEngine (P::inputLeft, value);
 
     processor.sendParameterToEngine (-1, 5);
-    processor.sendParameterToEngine (39, 5);
+    processor.sendParameterToEngine (numParameters, 5);
     EXPECT_TRUE (drainEchoes (processor).empty());
 
-    processor.sendParameterToEngine (0, 127);
+    processor.sendParameterToEngine (P::inputLeft, 127);
     EXPECT_EQ (drainEchoes (processor).size(), 1u);
 }
 
@@ -224,7 +227,7 @@ TEST (Processor, UnmappedParametersQueueNothing)
 {
     Zk417_ex9AudioProcessor processor;
     drainEchoes (processor);
-    processor.parameters[7]->setValue (0.3f);
+    processor.parameters[P::echoVolume]->setValue (0.3f);
     EXPECT_TRUE (drainEchoes (processor).empty());
 }
 
@@ -233,11 +236,11 @@ TEST (Processor, SetCurrentProgramToTheCurrentNumberDoesNothing)
     Zk417_ex9AudioProcessor processor;
     ChangeCounter counter;
     processor.addListener (&counter);
-    processor.parameters[6]->setValue (0.9f);
+    processor.parameters[P::intensity]->setValue (0.9f);
 
     processor.setCurrentProgram (0);
     EXPECT_EQ (counter.changes, 0);
-    EXPECT_FLOAT_EQ (processor.parameters[6]->getValue(), 0.9f);
+    EXPECT_FLOAT_EQ (processor.parameters[P::intensity]->getValue(), 0.9f);
 
     processor.setCurrentProgram (3);
     EXPECT_EQ (counter.changes, 1);
@@ -254,15 +257,15 @@ TEST (Processor, ProgramChangesShortlyAfterAStateRestoreKeepTheValues)
         Zk417_ex9AudioProcessor processor;
         ChangeCounter counter;
         processor.addListener (&counter);
-        processor.parameters[6]->setValue (0.9f);
+        processor.parameters[P::intensity]->setValue (0.9f);
         processor.lastStateRestoreMs = juce::Time::currentTimeMillis() - c.ageMs;
 
         processor.setCurrentProgram (9);
 
         EXPECT_EQ (processor.getCurrentProgram(), 9);
         EXPECT_EQ (counter.changes, 1);
-        const float expected = c.loads ? processor.parameters[6]->getDefaultValue() : 0.9f;
-        EXPECT_FLOAT_EQ (processor.parameters[6]->getValue(), expected) << c.ageMs;
+        const float expected = c.loads ? processor.parameters[P::intensity]->getDefaultValue() : 0.9f;
+        EXPECT_FLOAT_EQ (processor.parameters[P::intensity]->getValue(), expected) << c.ageMs;
         processor.removeListener (&counter);
     }
 }
@@ -281,8 +284,8 @@ TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     EXPECT_EQ (processor.getParameter (-1), 0.0f);
-    EXPECT_EQ (processor.getParameter (39), 0.0f);
-    EXPECT_EQ (processor.getParameter (2), 1.0f);
+    EXPECT_EQ (processor.getParameter (numParameters), 0.0f);
+    EXPECT_EQ (processor.getParameter (P::dryLevel), 1.0f);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 

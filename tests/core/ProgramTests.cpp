@@ -1,3 +1,4 @@
+#include "ParameterIndex.h"
 #include "ProgramTestSupport.h"
 
 #include <csignal>
@@ -7,6 +8,8 @@
 #include <vector>
 
 using namespace ProgramTestSupport;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -90,9 +93,9 @@ TEST (ProgramRecord, LongNamesAreCutAtTheLastWholeCharacterWhereverTheyAreStored
 TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
 {
     auto values = defaultValues();
-    values[5] = 27;   // rpt_rate
-    values[38] = 99;  // st_wide
-    values[4] = 11;   // mode_sel
+    values[P::repeatRate] = 27;
+    values[P::stereoWidth] = 99;
+    values[P::modeSelect] = 11;
 
     auto withDefaults = [] (std::initializer_list<std::pair<int, int>> changes)
     {
@@ -110,17 +113,17 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
     } cases[] = {
         { "table order", makeFullRecord (values), values },
         { "reversed order", makeRecord ({ { 200, "st_wide", 99 }, { 100, "mode_sel", 11 }, { 0, "rpt_rate", 27 } }), values },
-        { "same id twice: the later slot wins", makeRecord ({ { 3, "intensity", 10 }, { 9, "intensity", 90 } }), withDefaults ({ { 6, 90 } }) },
+        { "same id twice: the later slot wins", makeRecord ({ { 3, "intensity", 10 }, { 9, "intensity", 90 } }), withDefaults ({ { P::intensity, 90 } }) },
         { "unknown and miscased ids are passed over",
           makeRecord ({ { 0, "Input_l", 3 }, { 1, "sync_div", 1 }, { 2, "eq_bass", 5 }, { 3, "input_lx", 7 } }),
-          withDefaults ({ { 8, 5 } }) },
+          withDefaults ({ { P::bass, 5 } }) },
         { "an id filling all 16 bytes names nothing", makeRecord ({ { 0, "st_wide_and_more", 50 } }), defaultValues() },
         { "an empty record leaves every default", makeRecord ({}), defaultValues() },
-        { "version 0x00010000 loads alike", makeRecord ({ { 7, "echo_vol", 1 } }, 0x00010000), withDefaults ({ { 7, 1 } }) },
-        { "a value past the last id slot", makeRecord ({ { 255, "dry_sw", 0 } }), withDefaults ({ { 3, 0 } }) },
+        { "version 0x00010000 loads alike", makeRecord ({ { 7, "echo_vol", 1 } }, 0x00010000), withDefaults ({ { P::echoVolume, 1 } }) },
+        { "a value past the last id slot", makeRecord ({ { 255, "dry_sw", 0 } }), withDefaults ({ { P::drySwitch, 0 } }) },
         { "values outside 0..127 are passed over, those above a maximum held there",
           makeRecord ({ { 0, "rpt_rate", 300 }, { 1, "sync_sw", 5 }, { 2, "mode_sel", -3 }, { 3, "st_wide", 128 } }),
-          withDefaults ({ { 12, 1 } }) },
+          withDefaults ({ { P::syncSwitch, 1 } }) },
     };
 
     for (const auto& c : cases)
@@ -141,16 +144,16 @@ TEST (LoadProgram, NamedParametersAreSetTwiceAndOthersOnce)
 {
     Zk417_ex9AudioProcessor processor;
     ValueRecorder named, unnamed;
-    processor.parameters[5]->addListener (&named);
-    processor.parameters[6]->addListener (&unnamed);
+    processor.parameters[P::repeatRate]->addListener (&named);
+    processor.parameters[P::intensity]->addListener (&unnamed);
 
     processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 } }));
 
     EXPECT_EQ (named.values, (std::vector<float> { 64.0f / 127.0f, 27.0f / 127.0f }));
     EXPECT_EQ (unnamed.values, (std::vector<float> { 64.0f / 127.0f }));
 
-    processor.parameters[5]->removeListener (&named);
-    processor.parameters[6]->removeListener (&unnamed);
+    processor.parameters[P::repeatRate]->removeListener (&named);
+    processor.parameters[P::intensity]->removeListener (&unnamed);
 }
 
 TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
@@ -159,7 +162,7 @@ TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
     processor.setCurrentProgram (3);
     const auto loaded = liveValues (processor);
 
-    setLiveValue (processor, 10, 100);
+    setLiveValue (processor, P::reverbVolume, 100);
     processor.loadProgram (processor.currentProgram);
 
     EXPECT_EQ (liveValues (processor), loaded);
@@ -195,13 +198,13 @@ TEST (MakeInitProgram, NumberedNameDefaultsAndNormalisedOver127)
 
         const auto* tail = reinterpret_cast<const char*> (&record.slots[numParameters]);
         const auto tailSize = sizeof (ProgramRecord) - offsetof (ProgramRecord, slots) - sizeof (ProgramSlot) * numParameters;
-        EXPECT_EQ (std::count (tail, tail + tailSize, 0), (std::ptrdiff_t) tailSize) << "slots 39..255 and reserved";
+        EXPECT_EQ (std::count (tail, tail + tailSize, 0), (std::ptrdiff_t) tailSize) << "the unused slots and reserved";
     }
 
     ProgramRecord five;
     processor.makeInitProgram (5, five);
-    EXPECT_EQ (five.slots[4].value, 6);
-    EXPECT_EQ (five.slots[4].normalised, (float) (6 / 127.0));
+    EXPECT_EQ (five.slots[P::modeSelect].value, 6);
+    EXPECT_EQ (five.slots[P::modeSelect].normalised, (float) (6 / 127.0));
 
     EXPECT_EQ (bankImage (processor.bank), bankBefore);
     EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), currentBefore);
@@ -236,21 +239,21 @@ TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
 {
     Zk417_ex9AudioProcessor processor;
     const auto bankFile = defaultBankFile (processor);
-    setLiveValue (processor, 5, 100);
-    processor.parameters[4]->setValue (0.99f);  // mode_sel: trunc (11 * 0.99) = 10
-    processor.parameters[3]->setValue (0.5f);   // dry_sw: off
+    setLiveValue (processor, P::repeatRate, 100);
+    processor.parameters[P::modeSelect]->setValue (0.99f);  // trunc (11 * 0.99) = 10
+    processor.parameters[P::drySwitch]->setValue (0.5f);    // off
     const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
     const auto live = liveValues (processor);
 
     // Left-overs that the save must clear.
     processor.bank[5].slots[200].value = 77;
     processor.bank[5].reserved[10] = 1;
-    processor.bank[90].slots[39].value = 5;
+    processor.bank[90].slots[numParameters].value = 5;
 
     ValueRecorder recorder;
-    processor.parameters[5]->addListener (&recorder);
+    processor.parameters[P::repeatRate]->addListener (&recorder);
     processor.storeProgram (5, juce::String::repeatedString ("Stored ", 30));
-    processor.parameters[5]->removeListener (&recorder);
+    processor.parameters[P::repeatRate]->removeListener (&recorder);
 
     EXPECT_EQ (processor.getCurrentProgram(), 5);
     EXPECT_TRUE (recorder.values.empty()) << "nothing is applied";
@@ -271,11 +274,11 @@ TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
         EXPECT_EQ (record.slots[i].normalised, processor.parameters[(size_t) i]->getValue());
     }
 
-    EXPECT_EQ (record.slots[4].value, 10);
-    EXPECT_EQ (record.slots[3].value, 0);
+    EXPECT_EQ (record.slots[P::modeSelect].value, 10);
+    EXPECT_EQ (record.slots[P::drySwitch].value, 0);
     EXPECT_EQ (record.slots[200].value, 0);
     EXPECT_EQ (record.reserved[10], 0);
-    EXPECT_EQ (processor.bank[90].slots[39].value, 0);
+    EXPECT_EQ (processor.bank[90].slots[numParameters].value, 0);
     EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
 }
 
@@ -284,7 +287,7 @@ TEST (ExportProgram, WritesTheStoredRecordNotTheEditedValues)
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
     processor.setCurrentProgram (7);
-    setLiveValue (processor, 6, 3);
+    setLiveValue (processor, P::intensity, 3);
 
     const auto target = scratch.file ("new/folder/Noise.ZK417Program");
     ASSERT_TRUE (processor.exportProgram (target.getFullPathName()));
@@ -331,7 +334,7 @@ TEST (ImportProgram, RefusesWrongSizesAndMagicAndChangesNothing)
     {
         Zk417_ex9AudioProcessor processor;
         processor.setCurrentProgram (3);
-        setLiveValue (processor, 8, 1);
+        setLiveValue (processor, P::bass, 1);
         const auto bank = bankImage (processor.bank);
         const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
         const auto live = liveValues (processor);
@@ -347,7 +350,7 @@ TEST (ImportProgram, RefusesWrongSizesAndMagicAndChangesNothing)
         {
             EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), goodBytes);
             auto expected = defaultValues();
-            expected[6] = 120;
+            expected[P::intensity] = 120;
             EXPECT_EQ (liveValues (processor), expected);
         }
         else
@@ -462,11 +465,11 @@ TEST (LoadBankFile, AppliesProgramZeroEvenWhenItWasCurrent)
     const auto file = scratch.file ("other.ZK417Bank");
     file.replaceWithData (bank.get(), sizeof (ProgramBank));
 
-    setLiveValue (processor, 0, 1);
+    setLiveValue (processor, P::inputLeft, 1);
     ASSERT_TRUE (processor.loadBankFile (file.getFullPathName()));
 
     auto expected = defaultValues();
-    expected[19] = 3;
+    expected[P::tapeLength] = 3;
     EXPECT_EQ (liveValues (processor), expected);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (nameOf (processor.currentProgram), "Made in a test");
@@ -508,7 +511,7 @@ TEST (SaveBankFile, ClearsUnusedSlotsAndReservedInFileAndMemory)
 
     for (int n = 0; n < numPrograms; n += 9)
     {
-        processor.bank[n].slots[39 + n % 200].value = n + 1;
+        processor.bank[n].slots[numParameters + n % 200].value = n + 1;
         std::strcpy (processor.bank[n].slots[255].id, "input_l");
         processor.bank[n].reserved[n % 256] = 0xEE;
     }
@@ -705,7 +708,7 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.pendingProgram.load(), -1);
     EXPECT_EQ (nameOf (processor.currentProgram), "Needs service");
-    EXPECT_EQ (liveValues (processor)[15], 1) << "hum_freq of Needs service";
+    EXPECT_EQ (liveValues (processor)[P::humFrequency], 1) << "Needs service";
 
     // Superseded: a later change by another thread, or a state restore, drops it.
     {

@@ -1,7 +1,10 @@
 #include "IntegerText.h"
+#include "ParameterIndex.h"
 #include "ProgramTestSupport.h"
 
 using namespace ProgramTestSupport;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -101,11 +104,11 @@ TEST (StateBlob, RoundTripGivesBackValuesNumberAndName)
         processor.setCurrentProgram (12);
         ASSERT_EQ (nameOf (processor.currentProgram), oddName);
 
-        setLiveValue (processor, 0, 0);
-        setLiveValue (processor, 4, 7);
-        setLiveValue (processor, 20, 127);
-        setLiveValue (processor, 38, 101);
-        processor.parameters[5]->setValue (0.3333f);
+        setLiveValue (processor, P::inputLeft, 0);
+        setLiveValue (processor, P::modeSelect, 7);
+        setLiveValue (processor, P::tapeQuality, 127);
+        setLiveValue (processor, P::stereoWidth, 101);
+        processor.parameters[P::repeatRate]->setValue (0.3333f);
         savedValues = liveValues (processor);
         saved = stateOf (processor);
     }
@@ -143,7 +146,7 @@ TEST (StateBlob, UnreadableBlobsChangeNothingButOpenTheRestoreWindow)
     {
         Zk417_ex9AudioProcessor processor;
         processor.setCurrentProgram (3);
-        setLiveValue (processor, 6, 1);
+        setLiveValue (processor, P::intensity, 1);
         const auto live = liveValues (processor);
         const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
         processor.lastStateRestoreMs = 0;
@@ -170,7 +173,7 @@ TEST (StateBlob, LengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)
 
             EXPECT_EQ (processor.getCurrentProgram(), 4) << length;
             EXPECT_EQ (nameOf (processor.currentProgram), "Long") << length;
-            EXPECT_EQ (liveValues (processor)[7], 3) << length;
+            EXPECT_EQ (liveValues (processor)[P::echoVolume], 3) << length;
         }
     }
 }
@@ -185,15 +188,15 @@ TEST (StateBlob, TagCaseIsIgnoredAttributeCaseIsNot)
     };
 
     const struct { const char* what; juce::String text; int number; const char* name; Values values; } cases[] = {
-        { "lower-case root", document ("<PROGRAM NAME=\"a\" NUMBER=\"2\"/>" + param ("tape_len", "5"), "zk417ex9preset"), 2, "a", defaultsWith (19, 5) },
-        { "mixed-case element tags", document ("<Program NAME=\"b\" NUMBER=\"3\"/><param ID=\"tape_len\" ValueMidi=\"6\"/>"), 3, "b", defaultsWith (19, 6) },
+        { "lower-case root", document ("<PROGRAM NAME=\"a\" NUMBER=\"2\"/>" + param ("tape_len", "5"), "zk417ex9preset"), 2, "a", defaultsWith (P::tapeLength, 5) },
+        { "mixed-case element tags", document ("<Program NAME=\"b\" NUMBER=\"3\"/><param ID=\"tape_len\" ValueMidi=\"6\"/>"), 3, "b", defaultsWith (P::tapeLength, 6) },
         { "id instead of ID passes the element over", document ("<PROGRAM NAME=\"c\" NUMBER=\"4\"/><PARAM id=\"tape_len\" ValueMidi=\"7\"/>"), 4, "c", defaultValues() },
-        { "valuemidi instead of ValueMidi gives 0", document ("<PROGRAM NAME=\"d\" NUMBER=\"5\"/><PARAM ID=\"tape_len\" valuemidi=\"8\"/>"), 5, "d", defaultsWith (19, 0) },
+        { "valuemidi instead of ValueMidi gives 0", document ("<PROGRAM NAME=\"d\" NUMBER=\"5\"/><PARAM ID=\"tape_len\" valuemidi=\"8\"/>"), 5, "d", defaultsWith (P::tapeLength, 0) },
         { "name and number in lower case are missing", document ("<PROGRAM name=\"e\" number=\"6\"/>"), 0, "", defaultValues() },
-        { "no PROGRAM element", document (param ("tape_len", "9")), 0, "", defaultsWith (19, 9) },
+        { "no PROGRAM element", document (param ("tape_len", "9")), 0, "", defaultsWith (P::tapeLength, 9) },
         { "a later PROGRAM and PARAM replace earlier ones",
           document ("<PROGRAM NAME=\"f\" NUMBER=\"7\"/>" + param ("tape_len", "1") + "<PROGRAM NAME=\"g\" NUMBER=\"8\"/>" + param ("tape_len", "2")),
-          8, "g", defaultsWith (19, 2) },
+          8, "g", defaultsWith (P::tapeLength, 2) },
         { "unknown ids and elements are passed over",
           document ("<PROGRAM NAME=\"h\" NUMBER=\"9\"/><OTHER ID=\"tape_len\" ValueMidi=\"3\"/>" + param ("sync_div", "4") + param ("Tape_len", "5")),
           9, "h", defaultValues() },
@@ -235,8 +238,8 @@ TEST (StateBlob, NumbersAreReadLikeAtoiAndNumbersOutsideTheBankKeepThePreviousOn
     {
         Zk417_ex9AudioProcessor processor;
         restore (processor, wrap (document (param ("h1_qual", c.text))));
-        EXPECT_EQ (processor.currentProgram.slots[26].value, c.expected) << c.text;
-        EXPECT_EQ (liveValues (processor)[26], c.expected) << c.text;
+        EXPECT_EQ (processor.currentProgram.slots[P::head1Quality].value, c.expected) << c.text;
+        EXPECT_EQ (liveValues (processor)[P::head1Quality], c.expected) << c.text;
     }
 }
 
@@ -257,16 +260,16 @@ TEST (StateBlob, MissingParamsKeepTheLastAppliedProgramNotTheLiveValues)
     startFromFactoryBank();
     Zk417_ex9AudioProcessor processor;
     processor.setCurrentProgram (3); // Just springs: mode_sel 11, rev_vol 27, st_wide 16
-    setLiveValue (processor, 4, 2);
-    setLiveValue (processor, 10, 100);
+    setLiveValue (processor, P::modeSelect, 2);
+    setLiveValue (processor, P::reverbVolume, 100);
 
     restore (processor, wrap (document ("<PROGRAM NAME=\"Partial\" NUMBER=\"3\"/>" + param ("rpt_rate", "5"))));
 
     const auto values = liveValues (processor);
-    EXPECT_EQ (values[4], 11);
-    EXPECT_EQ (values[10], 27);
-    EXPECT_EQ (values[38], 16);
-    EXPECT_EQ (values[5], 5);
+    EXPECT_EQ (values[P::modeSelect], 11);
+    EXPECT_EQ (values[P::reverbVolume], 27);
+    EXPECT_EQ (values[P::stereoWidth], 16);
+    EXPECT_EQ (values[P::repeatRate], 5);
     EXPECT_EQ (nameOf (processor.currentProgram), "Partial");
 }
 
@@ -278,8 +281,8 @@ TEST (StateBlob, ValuesGoToTheSlotOfTheParameterIndexWhateverItsId)
     restore (processor, wrap (document (param ("input_l", "90"))));
 
     const auto values = liveValues (processor);
-    EXPECT_EQ (values[38], 90) << "slot 0 carries st_wide";
-    EXPECT_EQ (values[0], 33) << "input_l takes the value of the slot that carries its id";
+    EXPECT_EQ (values[P::stereoWidth], 90) << "slot 0 carries st_wide";
+    EXPECT_EQ (values[P::inputLeft], 33) << "input_l takes the value of the slot that carries its id";
     EXPECT_STREQ (processor.currentProgram.slots[0].id, "st_wide");
 }
 
@@ -368,6 +371,6 @@ TEST (StateBlob, TextUnsafeForTheXmlParserIsRefused)
         processor.setCurrentProgram (3);
         restore (processor, c.blob);
         EXPECT_EQ (processor.getCurrentProgram(), c.accepted ? 7 : 3) << c.what;
-        EXPECT_EQ (liveValues (processor)[5], c.accepted ? 5 : 64) << c.what;
+        EXPECT_EQ (liveValues (processor)[P::repeatRate], c.accepted ? 5 : 64) << c.what;
     }
 }

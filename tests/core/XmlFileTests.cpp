@@ -1,6 +1,7 @@
 // The guard in front of JUCE's XML parser refuses what the parser cannot read
 // safely, and only that.
 
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
 #include "XmlFile.h"
@@ -16,7 +17,7 @@ using namespace ScratchSettings;
 
 namespace
 {
-    constexpr int rptRate = 5;
+    constexpr int rptRate = ParameterIndex::repeatRate;
 
     std::string mapWith (const std::string& body, const std::string& prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")
     {

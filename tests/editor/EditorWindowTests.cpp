@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ParameterHelpText.h"
+#include "ParameterIndex.h"
 #include "../engine/TapeEchoEngineProbe.h"
 
 #include <cmath>
@@ -8,8 +9,28 @@
 using editortest::EditorTest;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
+namespace P = ParameterIndex;
+
 namespace
 {
+    FilmstripSlider& knobOf (Editor& e, int parameter)
+    {
+        for (int k = 0; k < Editor::numKnobs; ++k)
+            if (Editor::knobParameters[(size_t) k] == parameter)
+                return e.knobs[k];
+
+        throw std::logic_error ("no knob for this parameter");
+    }
+
+    FilmstripToggleButton& toggleOf (Editor& e, int parameter)
+    {
+        for (int t = 0; t < Editor::numToggles; ++t)
+            if (Editor::toggleParameters[(size_t) t] == parameter)
+                return e.toggles[t];
+
+        throw std::logic_error ("no switch for this parameter");
+    }
+
     // The component each row of the layout table must be.
     juce::Component& memberOfRow (Editor& e, int row)
     {
@@ -25,15 +46,11 @@ namespace
 
         const int parameter = editorControls[row].parameter;
 
-        for (int k = 0; k < Editor::numKnobs; ++k)
-            if (Editor::knobParameters[(size_t) k] == parameter)
-                return e.knobs[k];
+        for (const int index : Editor::toggleParameters)
+            if (index == parameter)
+                return toggleOf (e, parameter);
 
-        for (int t = 0; t < Editor::numToggles; ++t)
-            if (Editor::toggleParameters[(size_t) t] == parameter)
-                return e.toggles[t];
-
-        throw std::logic_error ("no member for this row");
+        return knobOf (e, parameter);
     }
 
     juce::String engineText (Zk417_ex9AudioProcessor& processor, int index)
@@ -133,8 +150,8 @@ TEST_F (EditorTest, TheFaceIsBuiltFromTheLayoutTable)
     EXPECT_EQ (e.knobs[Editor::modeSelector].getMinimum(), 0.0);
     EXPECT_EQ (e.knobs[Editor::modeSelector].getMaximum(), 11.0);
     EXPECT_EQ (e.knobs[Editor::modeSelector].getInterval(), 1.0);
-    EXPECT_EQ (e.knobs[0].getInterval(), 0.0);
-    EXPECT_EQ (e.knobs[0].getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knobOf (e, P::inputLeft).getInterval(), 0.0);
+    EXPECT_EQ (knobOf (e, P::inputLeft).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
 TEST_F (EditorTest, TheLabelAndButtonsCarryTheirLookAndTips)
@@ -200,21 +217,21 @@ TEST_F (EditorTest, TheTimerPullsValuesWithoutSendingThemBack)
     holdTimer();
     auto& e = getEditor();
     ParameterRecorder recorder;
-    processor->parameters[4]->addListener (&recorder);
-    processor->parameters[5]->addListener (&recorder);
+    processor->parameters[P::modeSelect]->addListener (&recorder);
+    processor->parameters[P::repeatRate]->addListener (&recorder);
 
-    processor->parameters[5]->setValue (0.25f);
-    processor->parameters[4]->setValue (5.0f / 11.0f);
-    processor->parameters[3]->setValue (1.0f);
+    processor->parameters[P::repeatRate]->setValue (0.25f);
+    processor->parameters[P::modeSelect]->setValue (5.0f / 11.0f);
+    processor->parameters[P::drySwitch]->setValue (1.0f);
     e.timerCallback();
 
-    EXPECT_DOUBLE_EQ (e.knobs[4].getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (knobOf (e, P::repeatRate).getValue(), 0.25);
     EXPECT_DOUBLE_EQ (e.knobs[Editor::modeSelector].getValue(), 5.0);
-    EXPECT_TRUE (e.toggles[0].getToggleState());
+    EXPECT_TRUE (toggleOf (e, P::drySwitch).getToggleState());
     EXPECT_TRUE (recorder.values.empty()) << "the timer notified a parameter";
 
-    processor->parameters[4]->removeListener (&recorder);
-    processor->parameters[5]->removeListener (&recorder);
+    processor->parameters[P::modeSelect]->removeListener (&recorder);
+    processor->parameters[P::repeatRate]->removeListener (&recorder);
 }
 
 TEST_F (EditorTest, TheTimerCountsACycleOf101Calls)
@@ -320,7 +337,7 @@ TEST_F (EditorTest, ABusyEngineLeavesTheMeterAtRestAndTheValueTextsAsTheyWere)
     holdTimer();
     auto& e = getEditor();
     setEngineLevel (*processor, 0.8f);
-    const auto textBefore = e.knobs[4].getTextFromValue (0.0);
+    const auto textBefore = knobOf (e, P::repeatRate).getTextFromValue (0.0);
 
     {
         EngineSlot::Exclusive rebuilding (processor->getEngineSlot());
@@ -329,13 +346,13 @@ TEST_F (EditorTest, ABusyEngineLeavesTheMeterAtRestAndTheValueTextsAsTheyWere)
         EXPECT_EQ (e.meterAnimations[Editor::vuNeedle].getCurrentFrame(), 1);
         EXPECT_EQ (e.meterAnimations[Editor::levelLed].getOpacity(), 0.0f);
 
-        e.knobs[4].setValue (0.9, juce::sendNotificationSync);
-        EXPECT_EQ (e.knobs[4].getTextFromValue (0.0), textBefore);
+        knobOf (e, P::repeatRate).setValue (0.9, juce::sendNotificationSync);
+        EXPECT_EQ (knobOf (e, P::repeatRate).getTextFromValue (0.0), textBefore);
     }
 
-    e.knobs[4].setValue (0.1, juce::sendNotificationSync);
-    EXPECT_EQ (e.knobs[4].getTextFromValue (0.0), engineText (*processor, 5));
-    EXPECT_NE (e.knobs[4].getTextFromValue (0.0), textBefore);
+    knobOf (e, P::repeatRate).setValue (0.1, juce::sendNotificationSync);
+    EXPECT_EQ (knobOf (e, P::repeatRate).getTextFromValue (0.0), engineText (*processor, P::repeatRate));
+    EXPECT_NE (knobOf (e, P::repeatRate).getTextFromValue (0.0), textBefore);
 }
 
 TEST_F (EditorTest, LampAndSwitchesAreOnOnlyAtExactlyOne)
@@ -366,45 +383,45 @@ TEST_F (EditorTest, TurningTheModeSelectorSendsModeOverEleven)
     auto& e = getEditor();
     auto& selector = e.knobs[Editor::modeSelector];
     ParameterRecorder recorder;
-    processor->parameters[4]->addListener (&recorder);
+    processor->parameters[P::modeSelect]->addListener (&recorder);
 
     // From mode 6, 128 pixels cover all eleven steps: 12 pixels up is one step.
     const auto centre = selector.getLocalBounds().getCentre();
     mouse.drag (selector, centre, centre - juce::Point<int> (0, 12));
 
     EXPECT_EQ (selector.getValue(), 7.0);
-    EXPECT_EQ (processor->parameters[4]->getValue(), 7.0f / 11.0f);
-    EXPECT_EQ (processor->parameters[4]->getIntegerValue(), 7);
+    EXPECT_EQ (processor->parameters[P::modeSelect]->getValue(), 7.0f / 11.0f);
+    EXPECT_EQ (processor->parameters[P::modeSelect]->getIntegerValue(), 7);
     ASSERT_FALSE (recorder.values.empty());
     EXPECT_EQ (recorder.values.back(), 7.0f / 11.0f);
     EXPECT_EQ (recorder.gestures, 0) << "no change gestures";
-    EXPECT_EQ (selector.getTextFromValue (0.0), engineText (*processor, 4));
+    EXPECT_EQ (selector.getTextFromValue (0.0), engineText (*processor, P::modeSelect));
 
     mouse.drag (selector, centre, centre + juce::Point<int> (0, 200));
-    EXPECT_EQ (processor->parameters[4]->getValue(), 0.0f);
+    EXPECT_EQ (processor->parameters[P::modeSelect]->getValue(), 0.0f);
 
-    processor->parameters[4]->removeListener (&recorder);
+    processor->parameters[P::modeSelect]->removeListener (&recorder);
 }
 
 TEST_F (EditorTest, TurningAKnobTellsTheHostAtOnceWithoutGestures)
 {
     holdTimer();
     auto& e = getEditor();
-    auto& knob = e.knobs[5]; // intensity
+    auto& knob = knobOf (e, P::intensity);
     ParameterRecorder recorder;
-    processor->parameters[6]->addListener (&recorder);
-    processor->parameters[6]->setValue (0.0f);
+    processor->parameters[P::intensity]->addListener (&recorder);
+    processor->parameters[P::intensity]->setValue (0.0f);
     e.timerCallback();
 
     const auto centre = knob.getLocalBounds().getCentre();
     mouse.drag (knob, centre, centre + juce::Point<int> (64, 0));
 
-    EXPECT_FLOAT_EQ (processor->parameters[6]->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->parameters[P::intensity]->getValue(), 0.5f);
     EXPECT_GE (recorder.values.size(), 2u) << "every step of the drag reaches the host";
     EXPECT_EQ (recorder.gestures, 0);
-    EXPECT_EQ (knob.getTextFromValue (0.0), engineText (*processor, 6));
+    EXPECT_EQ (knob.getTextFromValue (0.0), engineText (*processor, P::intensity));
 
-    processor->parameters[6]->removeListener (&recorder);
+    processor->parameters[P::intensity]->removeListener (&recorder);
 }
 
 TEST_F (EditorTest, ARightButtonDragOnAKnobOnlyOpensItsMidiMenu)
@@ -450,14 +467,14 @@ TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
 {
     holdTimer();
     auto& e = getEditor();
-    auto& sync = e.toggles[2];
-    ASSERT_EQ (processor->parameters[12]->getValue(), 0.0f);
+    auto& sync = toggleOf (e, P::syncSwitch);
+    ASSERT_EQ (processor->parameters[P::syncSwitch]->getValue(), 0.0f);
 
     mouse.click (sync);
-    EXPECT_EQ (processor->parameters[12]->getValue(), 1.0f);
+    EXPECT_EQ (processor->parameters[P::syncSwitch]->getValue(), 1.0f);
 
     mouse.click (sync);
-    EXPECT_EQ (processor->parameters[12]->getValue(), 0.0f);
+    EXPECT_EQ (processor->parameters[P::syncSwitch]->getValue(), 0.0f);
 
     // The right button opens the switch's MIDI menu and leaves the switch alone.
     std::vector<editortest::ShownItem> shown;
@@ -478,7 +495,7 @@ TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
     EXPECT_TRUE (script.isFinished());
     ASSERT_FALSE (shown.empty());
     EXPECT_EQ (shown.front().text, "Start MIDI Learn");
-    EXPECT_EQ (processor->parameters[12]->getValue(), 0.0f);
+    EXPECT_EQ (processor->parameters[P::syncSwitch]->getValue(), 0.0f);
 }
 
 TEST_F (EditorTest, AProgramChangeFromTheHostShowsAtTheNextTimerCall)

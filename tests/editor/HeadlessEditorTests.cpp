@@ -24,5 +24,5 @@ TEST (HeadlessEditor, IsBuiltRunsAndGoesWithoutADisplay)
 
     // Its timer runs on, as in a host that keeps the editor without showing it.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_EQ (editor->knobs[0].getValue(), (double) processor.parameters[0]->getValue());
+    EXPECT_EQ (editor->knobs[0].getValue(), (double) processor.parameters[(size_t) Zk417_ex9AudioProcessorEditor::knobParameters[0]]->getValue());
 }

@@ -1,7 +1,7 @@
 // Counts every heap allocation made while the engine runs. Lives in its own
 // test program because the counter replaces the allocation functions.
 
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "TapeEchoEngine.h"
 #include "../support/AllocationCounter.h"
 
@@ -37,7 +37,7 @@ TEST (TapeEchoEngineAllocations, NoneWhileProcessingAndChangingParameters)
                 {
                     // Every parameter through its whole range, the switches included.
                     ++step;
-                    const int index = (int) (step % EngineParameter::count);
+                    const int index = (int) (step % numParameters);
                     const int value = (int) ((step * 37u) % 140u) - 6; // also out of range
                     engine.setParameter (index, value);
                 }
@@ -46,7 +46,7 @@ TEST (TapeEchoEngineAllocations, NoneWhileProcessingAndChangingParameters)
                 {
                     engine.setTempo (20.0f + (float) (frame % 3000) * 0.1f);
 
-                    for (int index = 0; index < EngineParameter::count; ++index)
+                    for (int index = 0; index < numParameters; ++index)
                         engine.getParameterText (index, (float) (frame % 128) / 127.0f, text);
 
                     sink += engine.getLevel();

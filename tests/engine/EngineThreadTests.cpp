@@ -1,6 +1,6 @@
 #include "TapeEchoEngineProbe.h"
 
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "ModeTable.h"
 #include "TempoDivisions.h"
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace P = EngineParameter;
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -19,21 +19,21 @@ namespace
     void expectDerivedFromRawValues (TapeEchoEngineProbe& probe, int round)
     {
         const float rate = 44100.0f;
-        const float a5 = (float) probe.rawValue (P::repeatRate) / 127.0f;
-        const float a21 = (float) probe.rawValue (P::tapeJunction) / 127.0f;
-        const float a19 = (float) probe.rawValue (P::tapeLength) / 127.0f;
-        const float a33 = (float) probe.rawValue (P::chorusIntensity) / 127.0f;
-        const float speedFactor = 1.0f - 0.6386037f * a5;
-        const float tapeSpeed = 1.77f * a5 + 1.0f;
+        const float repeatRate = (float) probe.rawValue (P::repeatRate) / 127.0f;
+        const float junction = (float) probe.rawValue (P::tapeJunction) / 127.0f;
+        const float tapeLength = (float) probe.rawValue (P::tapeLength) / 127.0f;
+        const float chorus = (float) probe.rawValue (P::chorusIntensity) / 127.0f;
+        const float speedFactor = 1.0f - 0.6386037f * repeatRate;
+        const float tapeSpeed = 1.77f * repeatRate + 1.0f;
 
         EXPECT_EQ (probe.speedFactor(), speedFactor) << round;
         EXPECT_EQ (probe.tapeSpeed(), tapeSpeed) << round;
-        EXPECT_EQ (probe.junctionDepth(), 0.01f * a21) << round;
+        EXPECT_EQ (probe.junctionDepth(), 0.01f * junction) << round;
         EXPECT_EQ (probe.junctionWidth(), rate * 0.2f * speedFactor) << round;
-        EXPECT_EQ (probe.junctionAmplitude(), 0.01f * a21 * tapeSpeed * 0.7f) << round;
-        EXPECT_EQ (probe.tapeLength(), (std::int32_t) ((15.0f * a19 + 9.0f) * rate + 1.0f)) << round;
+        EXPECT_EQ (probe.junctionAmplitude(), 0.01f * junction * tapeSpeed * 0.7f) << round;
+        EXPECT_EQ (probe.tapeLength(), (std::int32_t) ((15.0f * tapeLength + 9.0f) * rate + 1.0f)) << round;
         EXPECT_LT (probe.writePosition(), probe.tapeLength()) << round;
-        EXPECT_EQ (probe.chorusIncrement(), (std::int32_t) (std::int64_t) ((3.2f * a33 + 0.35f) * 256.0f / rate * 16777216.0f)) << round;
+        EXPECT_EQ (probe.chorusIncrement(), (std::int32_t) (std::int64_t) ((3.2f * chorus + 0.35f) * 256.0f / rate * 16777216.0f)) << round;
 
         const int mode = probe.rawValue (P::modeSelect);
 
@@ -42,7 +42,7 @@ namespace
 
         EXPECT_EQ (probe.syncOn(), probe.rawValue (P::syncSwitch) > 0) << round;
 
-        const auto& division = tempoDivisions[(int) (15.0f * a5)];
+        const auto& division = tempoDivisions[(int) (15.0f * repeatRate)];
         EXPECT_EQ (probe.syncedSpeed(), 240.0f / (division.divisionsPerBar * probe.tempo()) * 2.053388f) << round;
     }
 }
@@ -89,7 +89,7 @@ TEST (TapeEchoEngineThreads, ConcurrentSettersLeaveConsistentValues)
 
         while (! stop.load())
         {
-            for (int index = 0; index < P::count; ++index)
+            for (int index = 0; index < numParameters; ++index)
                 engine.getParameterText (index, 0.5f, text);
 
             sink += engine.getLevel();

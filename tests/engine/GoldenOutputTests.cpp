@@ -2,7 +2,7 @@
 // reference. Regenerate deliberately with ZK417_REGENERATE_GOLDEN=1, then
 // look at the result (tools/render/plot_golden.py) before committing it.
 
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "TapeEchoEngine.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace P = EngineParameter;
+namespace P = ParameterIndex;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "TapeEchoEngine.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace P = EngineParameter;
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -36,7 +36,7 @@ TEST (ParameterText, EveryRow)
         { P::inputLeft, 1.0f / 127.0f, "0%" }, { P::inputLeft, 64.0f / 127.0f, "50%" }, { P::inputLeft, 1.0f, "100%" },
         { P::chorusSwitch, 1.0f, "100%" }, { P::chorusSwitch, 0.0f, "0%" },
         { P::sosSwitch, 1.0f, "100%" }, { P::head4Quality, 0.5f, "50%" },
-        { -1, 0.25f, "25%" }, { P::count, 0.75f, "75%" },
+        { -1, 0.25f, "25%" }, { numParameters, 0.75f, "75%" },
     };
 
     TapeEchoEngine engine (44100.0f, 1);

@@ -1,7 +1,7 @@
 #include "TapeEchoEngineProbe.h"
 #include "ParameterTable.h"
 
-#include "EngineParameters.h"
+#include "ParameterIndex.h"
 #include "ModeTable.h"
 #include "TapeEchoDsp.h"
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-namespace P = EngineParameter;
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -88,17 +88,17 @@ TEST (TapeEchoEngine, ValuesOutsideRangeAndUnknownIndicesChangeNothing)
     auto untouched = makeEngine();
     TapeEchoEngineProbe probe (*engine);
 
-    for (int index = -1; index <= P::count; ++index)
+    for (int index = -1; index <= numParameters; ++index)
         for (int value : { 128, -1, 1000, std::numeric_limits<int>::min() })
             engine->setParameter (index, value);
 
     engine->setParameter (-1, 5);
-    engine->setParameter (P::count, 5);
+    engine->setParameter (numParameters, 5);
     engine->setParameter (std::numeric_limits<int>::max(), 5);
 
     EXPECT_FALSE (probe.changePending());
 
-    for (int index = 0; index < P::count; ++index)
+    for (int index = 0; index < numParameters; ++index)
         EXPECT_EQ (probe.rawValue (index), parameterDescriptors[index].defaultValue) << index;
 
     for (int n = 0; n < 20000; ++n)
@@ -117,7 +117,7 @@ TEST (TapeEchoEngine, DefaultsAreAppliedAtConstruction)
     auto engine = makeEngine();
     TapeEchoEngineProbe probe (*engine);
 
-    for (int index = 0; index < P::count; ++index)
+    for (int index = 0; index < numParameters; ++index)
         EXPECT_EQ (probe.rawValue (index), parameterDescriptors[index].defaultValue) << index;
 
     // Derived already, so the first frame has nothing to do.
@@ -276,7 +276,7 @@ TEST (TapeEchoEngine, CallsBetweenFramesSoundAsIfEachTookEffectAtOnce)
     {
         for (int call = next (6); call > 0; --call)
         {
-            const int index = next (2) == 0 ? linked[next (4)] : next (P::count);
+            const int index = next (2) == 0 ? linked[next (4)] : next (numParameters);
 
             if (next (6) == 0)
             {

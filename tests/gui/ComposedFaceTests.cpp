@@ -4,6 +4,7 @@
 #include "FilmstripButton.h"
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
+#include "ParameterIndex.h"
 #include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ namespace
 
         void setMains (bool on)
         {
-            toggles[11]->setToggleState (on, juce::dontSendNotification);
+            toggles[ParameterIndex::mains]->setToggleState (on, juce::dontSendNotification);
             animations["meter lamp"]->setPosition (on ? 0.0f : 1.0f);
         }
 
@@ -109,14 +110,16 @@ namespace
 TEST (ComposedFace, EveryControlDrawsItsStripOverTheBackground)
 {
     FaceStandIn face;
+    namespace P = ParameterIndex;
     const std::pair<int, double> knobValues[] = {
-        { 0, 0.5 }, { 1, 0.5 }, { 2, 1.0 }, { 5, 0.45 }, { 6, 0.62 }, { 7, 0.5 }, { 8, 0.4 }, { 9, 0.7 }, { 10, 0.2 }, { 4, 6.0 },
+        { P::inputLeft, 0.5 }, { P::inputRight, 0.5 }, { P::dryLevel, 1.0 }, { P::repeatRate, 0.45 }, { P::intensity, 0.62 },
+        { P::echoVolume, 0.5 }, { P::bass, 0.4 }, { P::treble, 0.7 }, { P::reverbVolume, 0.2 }, { P::modeSelect, 6.0 },
     };
 
     for (const auto& [parameter, value] : knobValues)
         face.knobs[parameter]->setValue (value, juce::dontSendNotification);
 
-    face.toggles[3]->setToggleState (true, juce::dontSendNotification);
+    face.toggles[P::drySwitch]->setToggleState (true, juce::dontSendNotification);
     face.setMains (true);
     face.setLevel (0.6f);
     face.programLabel.setText ("Classic Slapback", juce::dontSendNotification);

@@ -1,10 +1,12 @@
 #include "HostedPlugin.h"
-#include "ParameterTable.h"
+#include "ParameterIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -69,9 +71,9 @@ TEST (HostedPlugin, StateRestoresValuesProgramAndNameInANewInstance)
         settle (*plugin);
 
         const auto& parameters = plugin->getParameters();
-        parameters[4]->setValueNotifyingHost (3.0f / 11.0f);
-        parameters[6]->setValueNotifyingHost (31.0f / 127.0f);
-        parameters[38]->setValueNotifyingHost (1.0f);
+        parameters[P::modeSelect]->setValueNotifyingHost (3.0f / 11.0f);
+        parameters[P::intensity]->setValueNotifyingHost (31.0f / 127.0f);
+        parameters[P::stereoWidth]->setValueNotifyingHost (1.0f);
         settle (*plugin);
 
         plugin->getStateInformation (state);
@@ -90,11 +92,11 @@ TEST (HostedPlugin, StateRestoresValuesProgramAndNameInANewInstance)
     for (int i = 0; i < numParameters; ++i)
         saved[(size_t) i] = document->getChildElement (i + 1)->getIntAttribute ("ValueMidi");
 
-    EXPECT_EQ (saved[4], 3);
-    EXPECT_EQ (saved[6], 31);
-    EXPECT_EQ (saved[38], 127);
-    EXPECT_EQ (saved[5], 32) << "rpt_rate of Needs service";
-    EXPECT_EQ (saved[15], 1) << "hum_freq of Needs service";
+    EXPECT_EQ (saved[P::modeSelect], 3);
+    EXPECT_EQ (saved[P::intensity], 31);
+    EXPECT_EQ (saved[P::stereoWidth], 127);
+    EXPECT_EQ (saved[P::repeatRate], 32) << "rpt_rate of Needs service";
+    EXPECT_EQ (saved[P::humFrequency], 1) << "hum_freq of Needs service";
 
     auto restored = HostedPlugin::create();
     ASSERT_NE (restored, nullptr);

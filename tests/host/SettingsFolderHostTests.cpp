@@ -2,6 +2,7 @@
 // state cannot show the host parameter values outside 0..1.
 
 #include "HostedPlugin.h"
+#include "ParameterIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -141,25 +142,25 @@ TEST (HostedPlugin, AHostileStateTellsTheHostOnlyValuesFromZeroToOne)
     HostView host;
     const auto& parameters = plugin->getParameters();
 
-    for (int i = 0; i < 39; ++i)
+    for (int i = 0; i < numParameters; ++i)
         parameters[i]->addListener (&host);
 
     plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
-    for (int i = 0; i < 39; ++i)
+    for (int i = 0; i < numParameters; ++i)
         parameters[i]->removeListener (&host);
 
     EXPECT_GT (host.told.load(), 0);
     EXPECT_EQ (host.outside.load(), 0);
 
-    for (int i = 0; i < 39; ++i)
+    for (int i = 0; i < numParameters; ++i)
     {
         EXPECT_GE (parameters[i]->getValue(), 0.0f) << i;
         EXPECT_LE (parameters[i]->getValue(), 1.0f) << i;
     }
 
-    EXPECT_FLOAT_EQ (parameters[12]->getValue(), 1.0f) << "sync_sw";
+    EXPECT_FLOAT_EQ (parameters[ParameterIndex::syncSwitch]->getValue(), 1.0f) << "sync_sw";
 
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
@@ -167,7 +168,8 @@ TEST (HostedPlugin, AHostileStateTellsTheHostOnlyValuesFromZeroToOne)
     ASSERT_NE (savedDocument, nullptr);
 
     const struct { int index; const char* id; int value; } expected[] = {
-        { 5, "rpt_rate", 64 }, { 6, "intensity", 64 }, { 12, "sync_sw", 1 },
+        { ParameterIndex::repeatRate, "rpt_rate", 64 }, { ParameterIndex::intensity, "intensity", 64 },
+        { ParameterIndex::syncSwitch, "sync_sw", 1 },
     };
 
     for (const auto& e : expected)

@@ -1,6 +1,7 @@
 #include "CContextMenu.h"
 #include "EditPanel.h"
 #include "PanelTestSupport.h"
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,8 @@ namespace
         std::vector<Browse> browses;
     };
 
-    const int rptRate = 5;
-    const int hissLevel = 13;
+    constexpr int rptRate = ParameterIndex::repeatRate;
+    constexpr int hissLevel = ParameterIndex::hissLevel;
 
     const MidiMenu::Entry unassigned { -1, 0, 0, 127 };
 

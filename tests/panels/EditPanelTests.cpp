@@ -3,11 +3,14 @@
 #include "EditPanel.h"
 #include "PanelTestSupport.h"
 #include "ParameterHelpText.h"
+#include "ParameterIndex.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -232,9 +235,9 @@ TEST_F (EditPanelOnFace, GridHoldsFiveHeadersAndTheTwentySixControlsInTheirCells
 
 TEST_F (EditPanelOnFace, ControlsStartFromTheParameterValues)
 {
-    processor.parameters[13]->setValueNotifyingHost (0.5f);      // hiss_lev: 63
-    processor.parameters[34]->setValueNotifyingHost (1.0f);      // 501_sos on
-    processor.parameters[15]->setValueNotifyingHost (0.5f);      // hum_freq: trunc (0.5) = 0, off
+    processor.parameters[P::hissLevel]->setValueNotifyingHost (0.5f);    // 63
+    processor.parameters[P::sosSwitch]->setValueNotifyingHost (1.0f);    // on
+    processor.parameters[P::humFrequency]->setValueNotifyingHost (0.5f); // trunc (0.5) = 0, off
     build();
 
     EXPECT_EQ (slider ("hiss_lev").getValue(), 63.0);
@@ -272,7 +275,7 @@ TEST_F (EditPanelOnFace, RockerSwitchesShowTheirStateWords)
 TEST_F (EditPanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTheMenu)
 {
     build();
-    auto* parameter = processor.parameters[32];   // 501_chor
+    auto* parameter = processor.parameters[P::chorusSwitch];
     HostEar host;
     parameter->addListener (&host);
     guitest::Mouse mouse (window);
@@ -308,7 +311,7 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
 {
     build();
     auto& hiss = slider ("hiss_lev");
-    auto* parameter = processor.parameters[13];
+    auto* parameter = processor.parameters[P::hissLevel];
     HostEar host;
     parameter->addListener (&host);
     paneltest::Pointer pointer (window);
@@ -317,7 +320,7 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     ASSERT_EQ (hiss.getValue(), 24.0);
 
     pointer.down (hiss, { 60, 12 });
-    EXPECT_EQ (hiss.getTextValueSuffix(), " (" + engineText (13) + ")") << "shown from the drag's start";
+    EXPECT_EQ (hiss.getTextValueSuffix(), " (" + engineText (P::hissLevel) + ")") << "shown from the drag's start";
 
     // 128 pixels cover the whole range.
     pointer.dragTo (hiss, { 60 + 64, 12 });
@@ -326,7 +329,7 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     EXPECT_EQ (parameter->getValue(), (float) (dragged / 127.0));
     EXPECT_GT (host.changes, 0);
 
-    const auto suffix = " (" + engineText (13) + ")";
+    const auto suffix = " (" + engineText (P::hissLevel) + ")";
     EXPECT_EQ (hiss.getTextValueSuffix(), suffix);
     EXPECT_TRUE (suffix.length() > 4);
     EXPECT_EQ (textBox->getText(), juce::String ((int) dragged) + suffix);
@@ -349,7 +352,7 @@ TEST_F (EditPanelOnFace, TheRightButtonOnASliderOnlyOpensItsMenu)
 {
     build();
     auto& hiss = slider ("hiss_lev");
-    auto* parameter = processor.parameters[13];
+    auto* parameter = processor.parameters[P::hissLevel];
     HostEar host;
     parameter->addListener (&host);
     paneltest::Pointer pointer (window);
@@ -397,23 +400,23 @@ TEST_F (EditPanelOnFace, WhileTheEngineIsReplacedTheSliderKeepsItsLastText)
 
     hiss.setValue (40.0, juce::sendNotificationSync);
     const auto before = hiss.getTextValueSuffix();
-    ASSERT_EQ (before, " (" + engineText (13) + ")");
+    ASSERT_EQ (before, " (" + engineText (P::hissLevel) + ")");
 
     {
         EngineSlot::Exclusive rebuilding (processor.getEngineSlot());
         hiss.setValue (100.0, juce::sendNotificationSync);
         EXPECT_EQ (hiss.getTextValueSuffix(), before);
-        EXPECT_EQ (processor.parameters[13]->getValue(), 100.0f / 127.0f);
+        EXPECT_EQ (processor.parameters[P::hissLevel]->getValue(), 100.0f / 127.0f);
     }
 
     hiss.setValue (101.0, juce::sendNotificationSync);
-    EXPECT_EQ (hiss.getTextValueSuffix(), " (" + engineText (13) + ")");
+    EXPECT_EQ (hiss.getTextValueSuffix(), " (" + engineText (P::hissLevel) + ")");
     EXPECT_NE (hiss.getTextValueSuffix(), before);
 }
 
 TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
 {
-    processor.parameters[19]->setValueNotifyingHost (30.0f / 127.0f);   // tape_len
+    processor.parameters[P::tapeLength]->setValueNotifyingHost (30.0f / 127.0f);
     build();
     auto& tape = slider ("tape_len");
     paneltest::Pointer pointer (window);
@@ -422,7 +425,7 @@ TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
     {
         SCOPED_TRACE (useAlt ? "alt click" : "double click");
         tape.setValue (90.0, juce::sendNotificationSync);
-        ASSERT_EQ (processor.parameters[19]->getIntegerValue(), 90);
+        ASSERT_EQ (processor.parameters[P::tapeLength]->getIntegerValue(), 90);
 
         if (useAlt)
         {
@@ -435,7 +438,7 @@ TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
         }
 
         EXPECT_EQ (tape.getValue(), 30.0);
-        EXPECT_EQ (processor.parameters[19]->getIntegerValue(), 30);
+        EXPECT_EQ (processor.parameters[P::tapeLength]->getIntegerValue(), 30);
     }
 }
 
@@ -443,11 +446,11 @@ TEST_F (EditPanelOnFace, RefreshFollowsTheParametersWithoutTellingTheHost)
 {
     build();
     HostEar host;
-    processor.parameters[21]->addListener (&host);   // tape_jun
+    processor.parameters[P::tapeJunction]->addListener (&host);
 
-    processor.parameters[21]->setValueNotifyingHost (100.0f / 127.0f);
-    processor.parameters[15]->setValueNotifyingHost (1.0f);             // hum_freq
-    processor.parameters[38]->setValueNotifyingHost (127.0f / 127.0f);  // st_wide
+    processor.parameters[P::tapeJunction]->setValueNotifyingHost (100.0f / 127.0f);
+    processor.parameters[P::humFrequency]->setValueNotifyingHost (1.0f);
+    processor.parameters[P::stereoWidth]->setValueNotifyingHost (127.0f / 127.0f);
     ASSERT_EQ (host.changes, 1);
 
     panel->refreshControls();
@@ -457,29 +460,29 @@ TEST_F (EditPanelOnFace, RefreshFollowsTheParametersWithoutTellingTheHost)
     EXPECT_TRUE (rocker ("hum_freq").getToggleState());
     EXPECT_EQ (host.changes, 1);
 
-    processor.parameters[21]->removeListener (&host);
+    processor.parameters[P::tapeJunction]->removeListener (&host);
 }
 
 TEST_F (EditPanelOnFace, ParametersAreSetOnlyForThePanelsOwnIds)
 {
     build();
-    const auto rate = processor.parameters[5]->getValue();
+    const auto rate = processor.parameters[P::repeatRate]->getValue();
 
     panel->setParameterById ("rpt_rate", 10.0);      // a face parameter: not the panel's
     panel->setParameterById ("no_such_id", 10.0);
     panel->setParameterById ("HISS_LEV", 10.0);      // ids are case-sensitive
-    EXPECT_EQ (processor.parameters[5]->getValue(), rate);
-    EXPECT_EQ (processor.parameters[13]->getIntegerValue(), 24);
+    EXPECT_EQ (processor.parameters[P::repeatRate]->getValue(), rate);
+    EXPECT_EQ (processor.parameters[P::hissLevel]->getIntegerValue(), 24);
 
     panel->setParameterById ("hiss_lev", 10.0);
-    EXPECT_EQ (processor.parameters[13]->getValue(), (float) (10.0 / 127.0));
+    EXPECT_EQ (processor.parameters[P::hissLevel]->getValue(), (float) (10.0 / 127.0));
     panel->setParameterById ("501_sos", 1.0);
-    EXPECT_EQ (processor.parameters[34]->getValue(), 1.0f);
+    EXPECT_EQ (processor.parameters[P::sosSwitch]->getValue(), 1.0f);
 }
 
 TEST_F (EditPanelOnFace, Screenshot)
 {
-    processor.parameters[32]->setValueNotifyingHost (1.0f);
+    processor.parameters[P::chorusSwitch]->setValueNotifyingHost (1.0f);
     build();
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
     guitest::saveScreenshot (shot, "edit-panel.png");

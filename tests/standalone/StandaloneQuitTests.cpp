@@ -1,3 +1,5 @@
+#include "ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,6 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
 
         const auto written = juce::parseXML (map);
         ASSERT_NE (written, nullptr) << "no MIDI map was written";
-        EXPECT_EQ (written->getNumChildElements(), 39);
+        EXPECT_EQ (written->getNumChildElements(), numParameters);
     }
 }

@@ -9,8 +9,10 @@ namespace artwork
     {
         float knobValue (const FaceState& state, int parameter)
         {
-            // Knob values in the order of the parameters 0, 1, 2, 5 .. 10.
-            const int parameters[] = { 0, 1, 2, 5, 6, 7, 8, 9, 10 };
+            // The parameters whose knobs show state.knobValues, in that order.
+            namespace P = ParameterIndex;
+            const int parameters[] = { P::inputLeft, P::inputRight, P::dryLevel, P::repeatRate, P::intensity,
+                                       P::echoVolume, P::bass, P::treble, P::reverbVolume };
 
             for (int i = 0; i < 9; ++i)
                 if (parameters[i] == parameter)
