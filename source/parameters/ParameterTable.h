@@ -77,3 +77,13 @@ constexpr int findParameterRow (std::string_view id) noexcept
 
     return -1;
 }
+
+// Each row's id finds that row: no id is empty or used twice.
+static_assert ([]
+{
+    for (int row = 0; row < numParameters; ++row)
+        if (findParameterRow (parameterDescriptors[row].id) != row)
+            return false;
+
+    return true;
+}(), "every parameter needs an id of its own");
