@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "DropoutRuns.h"
 #include "EngineParameters.h"
 #include "EnvelopeFollower.h"
 #include "HeadFilter.h"
@@ -89,7 +90,7 @@ private:
     float headDelay[numHeads] = {};
     float humPhase = 0.0f;
     std::vector<float> tape;
-    std::vector<std::uint8_t> dropoutTable; // 0 or 1; bytes keep it small in the cache
+    DropoutRuns dropouts;
     float motorSpeed = 1.0f;
     float motorTarget = 1.0f;
     double noiseState = 1900.0 / 99.0;

@@ -32,7 +32,7 @@ void TapeEchoEngine::processSample (float& left, float& right)
 
     const bool inSplice = junctionPosition < junctionWidth;
     const auto dropoutIndex = std::min ((std::int32_t) junctionPosition, maxTapeLength - 1);
-    const float dropout = (float) dropoutTable[(size_t) dropoutIndex] * dropoutDepth;
+    const float dropout = dropouts.at (dropoutIndex) * dropoutDepth;
     const float bump = junctionFollower.next (inSplice ? junctionAmplitude : 0.0f);
     const float spliceDepth = junctionDepth;
 

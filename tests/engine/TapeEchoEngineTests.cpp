@@ -578,7 +578,7 @@ TEST (TapeEchoEngine, DropoutTableHasRunsOfTheRunLength)
     {
         auto engine = makeEngine (rate);
         TapeEchoEngineProbe probe (*engine);
-        const auto& table = probe.dropoutTable();
+        const auto table = probe.dropoutFlags();
         const int run = (int) (rate * 0.045f);
         ASSERT_EQ (table.size(), (size_t) probe.maxTapeLength());
 
@@ -616,8 +616,8 @@ TEST (TapeEchoEngine, DropoutTableHasRunsOfTheRunLength)
 
     // The same seed builds the same table, another seed another one.
     TapeEchoEngine a (44100.0f, 1), b (44100.0f, 1), c (44100.0f, 2);
-    EXPECT_EQ (TapeEchoEngineProbe (a).dropoutTable(), TapeEchoEngineProbe (b).dropoutTable());
-    EXPECT_NE (TapeEchoEngineProbe (a).dropoutTable(), TapeEchoEngineProbe (c).dropoutTable());
+    EXPECT_EQ (TapeEchoEngineProbe (a).dropoutFlags(), TapeEchoEngineProbe (b).dropoutFlags());
+    EXPECT_NE (TapeEchoEngineProbe (a).dropoutFlags(), TapeEchoEngineProbe (c).dropoutFlags());
 }
 
 //==============================================================================
