@@ -2,7 +2,6 @@
 
 #include "RandomGenerator.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,17 +15,15 @@ public:
     // lengthens it. Draws one random number per sample, in order.
     DropoutRuns (std::int32_t length, std::int32_t runLength, RandomGenerator& random);
 
-    // 1 inside a run, 0 outside. The cursor makes the usual case, an index
-    // that rises slowly with the tape, a few compares; any index works.
+    // 1 inside a run, 0 outside. The stretch around the last index where
+    // the answer stays the same is kept, so that the usual case, an index
+    // that rises slowly with the tape, costs two compares.
     float at (std::int32_t index) noexcept
     {
-        while (cursor > 0 && index < runs[cursor - 1].end)
-            --cursor;
+        if (index < stretchStart || index >= stretchEnd)
+            findStretch (index);
 
-        while (index >= runs[cursor].end)
-            ++cursor;
-
-        return index >= runs[cursor].start ? 1.0f : 0.0f;
+        return stretchFlag;
     }
 
     struct Run
@@ -35,10 +32,13 @@ public:
     };
 
     // In rising order, apart and not touching; the last one is an end marker
-    // past every index.
+    // past every index below the largest int32.
     const std::vector<Run>& getRuns() const noexcept { return runs; }
 
 private:
+    void findStretch (std::int32_t index) noexcept;
+
     std::vector<Run> runs;
-    std::size_t cursor = 0;
+    std::int32_t stretchStart = 0, stretchEnd = 0;
+    float stretchFlag = 0.0f;
 };
