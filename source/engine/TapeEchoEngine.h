@@ -68,6 +68,7 @@ private:
 
     void raiseChangeFlag() noexcept;
     void applySettingsChanges() noexcept;
+    void shapeHumAhead() noexcept;
 
     //==============================================================================
     // Fixed for the engine's life.
@@ -89,6 +90,10 @@ private:
     float junctionPosition = 0.0f;
     float headDelay[numHeads] = {};
     float humPhase = 0.0f;
+    static constexpr int humBlockLength = 16;
+    float humPhases[humBlockLength] = {};
+    float humShapes[humBlockLength] = {};
+    int humIndex = humBlockLength;
     std::vector<float> tape;
     DropoutRuns dropouts;
     float motorSpeed = 1.0f;

@@ -37,6 +37,8 @@ public:
     float mainsFade() const                   { return engine.mainsFade.state; }
     float mainsFadeCoefficient() const        { return engine.mainsFade.fallCoefficient; }
     float lastEcho() const                    { return engine.lastEcho; }
+    float humPhase() const                    { return engine.humPhase; }
+    float lastHumShape() const                { return engine.humShapes[engine.humIndex - 1]; }
     float rawLevel() const                    { return engine.level.load(); }
 
     std::int32_t& writePosition()             { return engine.writePosition; }
