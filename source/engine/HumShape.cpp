@@ -10,17 +10,17 @@
 // Let u = 2^-53. Both routes take the same single-precision
 // s = sin (phase) * 12.0f from the library; they differ in the double sin and
 // the two tanh. For 0 <= phase < 2 pi our double result a lies within 102 u
-// (fastErrorBound) of the exact value of the expression: sin (2 phase) within 58 u, each tanh
-// within 21.5 u of the tanh of its argument, the sum rounds by u (the bounds
-// are shown at each function below). The library's sin and tanh stay within
-// 8 ulp (glibc documents 1 and 2), so its double result L lies within 33 u of
-// the exact value, and |a - L| <= 135 u. With E = 2^-44 = 512 u,
-// lo = a - E and hi = a + E (each rounded, which moves it by at most u)
-// enclose L. Rounding to float never reverses order, so when lo and hi round
-// to the same float, L rounds to it too. Near the middle between two floats,
-// and for results near zero, lo and hi round apart and the library gives the
-// result. Flushing denormals to zero (the audio thread's setting) moves no
-// term of ours by more than 2^-1022.
+// (fastErrorBound) of the exact value of the expression: sin (2 phase) within
+// 58 u, each tanh within 21.5 u of the tanh of its argument, and the sum
+// rounds by u (the bounds are shown at each function below). The library's
+// sin and tanh stay within 8 ulp (glibc documents 1 and 2), so its double
+// result L lies within 33 u of the exact value, and |a - L| <= 135 u. With
+// E = 2^-44 = 512 u, lo = a - E and hi = a + E (each rounded, which moves it
+// by at most u) enclose L. Rounding to float never reverses order, so when lo
+// and hi round to the same float, L rounds to it too. Near the middle between
+// two floats, and for results near zero, lo and hi round apart and the
+// library gives the result. Flushing denormals to zero (the audio thread's
+// setting) moves no term of ours by more than 2^-1022.
 //
 // tools/hum_check compares this with the library for every float phase in
 // [0, 2 pi), with each instruction set, with and without denormals flushed.
@@ -124,7 +124,7 @@ namespace
     }
 
     // sin (w) for 0 <= w < 4 pi, within 58 u absolute.
-    // w = k pi + r with |r| <= pi/2: k piHigh is exact (33 significant bits
+    // w = k pi + r with |r| <= pi/2: k piHigh is exact (31 significant bits
     // times k <= 4), so r is off by at most 2 u. sin (w) = (-1)^k sin (r), with
     // sin (r) = r S (r^2), S the Taylor series to r^21: the remainder is below
     // 0.1 u; at most 23 roundings per term (r^2's included) stay below

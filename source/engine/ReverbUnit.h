@@ -5,7 +5,6 @@
 #include "ResonantLowpass.h"
 #include "ReverbResonator.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 
