@@ -3,7 +3,7 @@
 #include "EditorControls.h"
 #include "GlobalSettings.h"
 #include "ParameterHelpText.h"
-#include "ProgramNameText.h"
+#include "ProgramText.h"
 
 #include <cstring>
 

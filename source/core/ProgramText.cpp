@@ -1,4 +1,4 @@
-#include "ProgramNameText.h"
+#include "ProgramText.h"
 
 #include <cstring>
 
