@@ -2,8 +2,6 @@
 #include "MenuLook.h"
 #include "PluginEditor.h"
 
-#include <cstring>
-
 namespace
 {
     const juce::Colour plainText { 0xfff0f0f0 };
@@ -100,7 +98,7 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
                 return;
 
             if (processor.importProgram (path))
-                programLabel.setText (getCurrentProgramName(), juce::dontSendNotification);
+                programLabel.setText (processor.getCurrentProgramName(), juce::dontSendNotification);
             else
                 report (*innerDialog, "Import Program", "This was not a valid Program file.");
 
@@ -147,7 +145,7 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
         }
 
         case undoEditing:
-            processor.loadProgram (processor.currentProgram);
+            processor.reloadCurrentProgram();
             break;
 
         case resetProgram:
@@ -157,35 +155,19 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
                 ProgramRecord init;
                 e.processor.makeInitProgram (e.processor.getCurrentProgram(), init);
                 e.processor.loadProgram (init);
-                e.programLabel.setText (e.getCurrentProgramName(), juce::dontSendNotification);
+                e.programLabel.setText (e.processor.getCurrentProgramName(), juce::dontSendNotification);
             }));
             break;
 
         case copyToClipboard:
-        {
-            const int number = processor.getCurrentProgram();
-            const RecordGuard::Lock records (processor.recordGuard);
-            std::memcpy (&processor.clipboardProgram, &processor.bank[number], sizeof (ProgramRecord));
-            processor.clipboardValid = true;
+            processor.copyProgramToClipboard();
             break;
-        }
 
         case pasteFromClipboard:
-        {
-            {
-                const RecordGuard::Lock records (processor.recordGuard);
+            if (processor.pasteProgramFromClipboard())
+                updateProgramLabel (processor.getCurrentProgramName());
 
-                if (! processor.clipboardValid)
-                    return;
-
-                std::memcpy (&processor.currentProgram, &processor.clipboardProgram, sizeof (ProgramRecord));
-            }
-
-            // Applied after the guard is released: loading takes it itself.
-            processor.loadProgram (processor.currentProgram);
-            updateProgramLabel (getCurrentProgramName());
             break;
-        }
 
         case resetWholeBank:
             innerDialog->show ("Reset Bank?", "Are you sure you want to reset the whole Bank?",
@@ -275,7 +257,7 @@ void Zk417_ex9AudioProcessorEditor::updateProgramLabel (juce::String text)
     const int number = processor.currentProgramNumber.load();
 
     if (text.isEmpty())
-        text = getStoredName (number);
+        text = processor.getStoredProgramName (number);
 
     programLabel.setText (text, juce::dontSendNotification);
     shownProgramNumber = number;
@@ -283,7 +265,7 @@ void Zk417_ex9AudioProcessorEditor::updateProgramLabel (juce::String text)
 
 void Zk417_ex9AudioProcessorEditor::showProgramList()
 {
-    const auto names = getStoredNames();
+    const auto names = processor.getStoredProgramNames();
 
     MenuLook look;
     juce::PopupMenu menu;
@@ -301,5 +283,5 @@ void Zk417_ex9AudioProcessorEditor::showProgramList()
         return;
 
     processor.setCurrentProgram (result - 1);
-    programLabel.setText (getStoredName (result - 1), juce::dontSendNotification);
+    programLabel.setText (processor.getStoredProgramName (result - 1), juce::dontSendNotification);
 }
