@@ -49,6 +49,28 @@ public:
         return buffer[(size_t) position] * gain + x;
     }
 
+    // A block of processFeedback() calls in two steps, for a block no longer
+    // than the line: no call would read what an earlier one wrote, so first
+    // add the block's outputs to sum, then take its inputs. Each sample sees
+    // the same arithmetic as in processFeedback().
+    void addNextOutputs (float* sum, std::int32_t frames) const noexcept
+    {
+        const auto first = std::min (frames, wrapLength - position);
+        addTo (sum, buffer.data() + position, first);
+        addTo (sum + first, buffer.data(), frames - first);
+    }
+
+    void takeFeedbackInputs (const float* x, std::int32_t frames) noexcept
+    {
+        const auto first = std::min (frames, wrapLength - position);
+        feedBack (buffer.data() + position, x, first);
+        feedBack (buffer.data(), x + first, frames - first);
+        position += frames;
+
+        if (position >= wrapLength)
+            position -= wrapLength;
+    }
+
     void setGain (float newGain) noexcept { gain = newGain; }
     float getGain() const noexcept { return gain; }
 
@@ -59,5 +81,17 @@ public:
     float feedback = 0.0f;
 
 private:
+    static void addTo (float* __restrict sum, const float* __restrict y, std::int32_t frames) noexcept
+    {
+        for (std::int32_t i = 0; i < frames; ++i)
+            sum[i] = sum[i] + y[i];
+    }
+
+    void feedBack (float* __restrict y, const float* __restrict x, std::int32_t frames) const noexcept
+    {
+        for (std::int32_t i = 0; i < frames; ++i)
+            y[i] = y[i] * feedback + x[i];
+    }
+
     float gain = 1.0f;
 };

@@ -19,8 +19,13 @@ ReverbUnit::ReverbUnit (float rate)
     for (int i = 0; i < numCombs; ++i)
         combs[i].setSize (combLength (i, rate));
 
+    blockLength = maxBlockLength;
+
     for (auto& comb : combs)
+    {
         comb.feedback = 0.98f;
+        blockLength = std::min (blockLength, comb.wrapLength);
+    }
 
     outputDelay.prepare ((std::int32_t) (rate * 0.18f));
     resonator = std::make_unique<ReverbResonator> (rate);
@@ -36,5 +41,24 @@ void ReverbUnit::clear() noexcept
     outputDelay.clear();
     std::fill (std::begin (highpassState), std::end (highpassState), 0.0f);
     inputFilter.reset();
+
+    // The inputs taken meanwhile were silenced too.
+    blockPosition = 0;
+    std::fill (std::begin (combSums), std::end (combSums), 0.0f);
+}
+
+// The block's inputs go into the combs, then the next block's sums come out,
+// added comb by comb in the order a single frame adds them.
+void ReverbUnit::advanceCombBlock() noexcept
+{
+    for (auto& comb : combs)
+        comb.takeFeedbackInputs (combInputs, blockPosition);
+
+    std::fill (combSums, combSums + blockLength, 0.0f);
+
+    for (auto& comb : combs)
+        comb.addNextOutputs (combSums, blockLength);
+
+    blockPosition = 0;
 }
 

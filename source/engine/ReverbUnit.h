@@ -38,16 +38,22 @@ public:
 
         resonator->step (x);
 
-        float sum = 0.0f;
+        if (blockPosition == blockLength)
+            advanceCombBlock();
 
-        for (auto& comb : combs)
-            sum = sum + comb.processFeedback (b);
+        combInputs[blockPosition] = b;
+        const float sum = combSums[blockPosition];
+        ++blockPosition;
 
         return outputDelay.process (sum, resonator->position);
     }
 
     // Silences the unit; the resonator keeps swinging.
     void clear() noexcept;
+
+    // The combs run a block at a time, since a comb's output over a block no
+    // longer than the comb is already in its buffer when the block starts.
+    static constexpr std::int32_t maxBlockLength = 256;
 
     float rateRatio;
     DelayLine combs[numCombs];
@@ -57,4 +63,15 @@ public:
     float highpassCoefficient;
     float highpassState[4] = {};
     std::int32_t highpassStages = 2;
+
+private:
+    void advanceCombBlock() noexcept;
+
+    // The sum over the combs for each frame of the block, and the inputs of
+    // the frames taken so far; the combs' buffers and positions are those of
+    // the block's start.
+    std::int32_t blockLength = 1;
+    std::int32_t blockPosition = 0;
+    float combSums[maxBlockLength] = {};
+    float combInputs[maxBlockLength] = {};
 };

@@ -28,7 +28,8 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
       motorRate (rate),
       widthLength ((std::int32_t) (rate * 0.05f)),
       random (randomSeed),
-      tapeLength (maxTapeLength)
+      tapeLength (maxTapeLength),
+      dropouts (maxTapeLength, (std::int32_t) (rate * 0.045f), random)
 {
     for (int k = 0; k < numHeads; ++k)
         headDelayScale[k] = sampleRate * headSeconds[k];
@@ -36,28 +37,6 @@ TapeEchoEngine::TapeEchoEngine (float rate, std::uint64_t randomSeed)
     // The last element guards the interpolating tape read: that read can land
     // one past the longest loop when its position rounds up to the length.
     tape.assign ((size_t) maxTapeLength + 2, 0.0f);
-
-    // Each sample starts a dropout run with probability 1/32768; a start
-    // inside a run lengthens it.
-    dropoutTable.resize ((size_t) maxTapeLength);
-    const auto run = (std::int32_t) (rate * 0.045f);
-    std::int32_t counter = run;
-
-    for (auto& entry : dropoutTable)
-    {
-        if ((random.next() & 0x7FFF) == 0)
-            counter = 0;
-
-        if (counter < run)
-        {
-            entry = 1;
-            ++counter;
-        }
-        else
-        {
-            entry = 0;
-        }
-    }
 
     junctionFollower.setTimes (200.0f, 10000.0f, rate);
     levelFollower.setTimes (50.0f, 3000.0f, rate);

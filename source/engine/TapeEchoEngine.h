@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "DropoutRuns.h"
 #include "EngineParameters.h"
 #include "EnvelopeFollower.h"
 #include "HeadFilter.h"
@@ -67,6 +68,7 @@ private:
 
     void raiseChangeFlag() noexcept;
     void applySettingsChanges() noexcept;
+    void shapeHumAhead() noexcept;
 
     //==============================================================================
     // Fixed for the engine's life.
@@ -88,8 +90,12 @@ private:
     float junctionPosition = 0.0f;
     float headDelay[numHeads] = {};
     float humPhase = 0.0f;
+    static constexpr int humBlockLength = 16;
+    float humPhases[humBlockLength] = {};
+    float humShapes[humBlockLength] = {};
+    int humIndex = humBlockLength;
     std::vector<float> tape;
-    std::vector<std::uint8_t> dropoutTable; // 0 or 1; bytes keep it small in the cache
+    DropoutRuns dropouts;
     float motorSpeed = 1.0f;
     float motorTarget = 1.0f;
     double noiseState = 1900.0 / 99.0;

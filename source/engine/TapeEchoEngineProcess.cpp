@@ -1,4 +1,5 @@
 #include "TapeEchoEngine.h"
+#include "HumShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,27 @@
 namespace
 {
     constexpr float twoPi = 6.2831855f;
+}
+
+// The hum's shape depends on its phase alone, and the phase steps on the same
+// way until a setting changes: the shapes of the next frames' phases are
+// worked out together, which hides the latency of each. A frame whose phase
+// is not the one foreseen (a new hum frequency) starts a new block.
+void TapeEchoEngine::shapeHumAhead() noexcept
+{
+    float phase = humPhase;
+
+    for (auto& foreseen : humPhases)
+    {
+        foreseen = phase;
+        phase = phase + humFrequency * inverseRate * twoPi;
+
+        if (phase >= twoPi)
+            phase = phase - twoPi;
+    }
+
+    HumShape::evaluate (humPhases, humShapes, humBlockLength);
+    humIndex = 0;
 }
 
 void TapeEchoEngine::processSample (float& left, float& right)
@@ -32,7 +54,7 @@ void TapeEchoEngine::processSample (float& left, float& right)
 
     const bool inSplice = junctionPosition < junctionWidth;
     const auto dropoutIndex = std::min ((std::int32_t) junctionPosition, maxTapeLength - 1);
-    const float dropout = (float) dropoutTable[(size_t) dropoutIndex] * dropoutDepth;
+    const float dropout = dropouts.at (dropoutIndex) * dropoutDepth;
     const float bump = junctionFollower.next (inSplice ? junctionAmplitude : 0.0f);
     const float spliceDepth = junctionDepth;
 
@@ -42,9 +64,10 @@ void TapeEchoEngine::processSample (float& left, float& right)
     if (humPhase >= twoPi)
         humPhase = humPhase - twoPi;
 
-    const double humShape = std::tanh (std::sin ((double) (2.0f * humPhase)))
-                          + std::tanh ((double) (std::sin (humPhase) * 12.0f));
-    const float hum = (float) humShape * humLevel;
+    if (humIndex == humBlockLength || humPhases[humIndex] != humPhase)
+        shapeHumAhead();
+
+    const float hum = humShapes[humIndex++] * humLevel;
 
     // Hiss: a chaotic map whose state stays within 19..20.
     const double square = noiseState * noiseState;

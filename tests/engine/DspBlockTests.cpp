@@ -1,5 +1,6 @@
 #include "CoefficientForTime.h"
 #include "DelayLine.h"
+#include "DropoutRuns.h"
 #include "EnvelopeFollower.h"
 #include "HeadFilter.h"
 #include "LfoOscillator.h"
@@ -63,6 +64,73 @@ TEST (RandomGenerator, HitsZeroAboutOnceIn32768Draws)
 
     EXPECT_GT (zeros, 32);
     EXPECT_LT (zeros, 110);
+}
+
+//==============================================================================
+namespace
+{
+    // One byte per sample, drawn the way the runs are drawn.
+    std::vector<float> dropoutFlagsDrawnOneByOne (std::int32_t length, std::int32_t runLength, RandomGenerator& random)
+    {
+        std::vector<float> flags ((size_t) length);
+        std::int32_t counter = runLength;
+
+        for (auto& flag : flags)
+        {
+            if ((random.next() & 0x7FFF) == 0)
+                counter = 0;
+
+            flag = counter < runLength ? 1.0f : 0.0f;
+
+            if (counter < runLength)
+                ++counter;
+        }
+
+        return flags;
+    }
+}
+
+TEST (DropoutRuns, SameFlagsAndRandomDrawsAsOneFlagPerSample)
+{
+    struct Case { std::int32_t length, runLength; std::uint64_t seed; };
+
+    // A 24 s tape at 48 kHz, a short tape whose runs often meet, no runs at all.
+    for (const auto& c : { Case { 1152000, 2160, 3 }, Case { 200000, 30000, 9 }, Case { 5000, 0, 4 } })
+    {
+        RandomGenerator forRuns (c.seed), forFlags (c.seed);
+        DropoutRuns runs (c.length, c.runLength, forRuns);
+        const auto flags = dropoutFlagsDrawnOneByOne (c.length, c.runLength, forFlags);
+
+        // The generator goes on where the one-by-one drawing left it.
+        EXPECT_EQ (forRuns.next(), forFlags.next());
+
+        int mismatches = 0;
+
+        // Forward as the tape moves, with the wrap back to the start.
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::int32_t i = 0; i < c.length; ++i)
+                mismatches += runs.at (i) != flags[(size_t) i] ? 1 : 0;
+
+        // Backwards and in jumps.
+        for (std::int32_t i = c.length - 1; i >= 0; i -= 7)
+            mismatches += runs.at (i) != flags[(size_t) i] ? 1 : 0;
+
+        RandomGenerator jumps (11);
+
+        for (int n = 0; n < 100000; ++n)
+        {
+            const auto i = (std::int32_t) (((std::int64_t) jumps.next() << 15 | jumps.next()) % c.length);
+            mismatches += runs.at (i) != flags[(size_t) i] ? 1 : 0;
+        }
+
+        EXPECT_EQ (mismatches, 0) << "length " << c.length;
+
+        // Runs are kept apart: touching runs are one run.
+        const auto& list = runs.getRuns();
+
+        for (size_t r = 1; r < list.size(); ++r)
+            EXPECT_LT (list[r - 1].end, list[r].start);
+    }
 }
 
 //==============================================================================

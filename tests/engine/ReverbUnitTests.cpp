@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 TEST (ReverbUnit, CombAndOutputDelayLengths)
@@ -39,6 +41,64 @@ TEST (ReverbUnit, CombLengthIsAtLeastOneAtAnyRate)
     for (float rate : { 1.0f, 50.0f, 67.0f, 8000.0f })
         for (int i = 0; i < ReverbUnit::numCombs; ++i)
             EXPECT_GE (ReverbUnit::combLength (i, rate), 1) << rate;
+}
+
+namespace
+{
+    // The unit as it runs one frame at a time, every comb stepping on each
+    // frame: the reference for the combs that run a block at a time.
+    float processFrameByFrame (ReverbUnit& unit, float x)
+    {
+        float b = unit.inputFilter.processFixed (x);
+
+        for (int i = 0; i < unit.highpassStages; ++i)
+        {
+            float& s = unit.highpassState[i];
+            const float out = b - s;
+            s = s - (s - b) * unit.highpassCoefficient;
+            b = out;
+        }
+
+        b = b * 0.75f;
+        unit.resonator->step (x);
+        float sum = 0.0f;
+
+        for (auto& comb : unit.combs)
+            sum = sum + comb.processFeedback (b);
+
+        return unit.outputDelay.process (sum, unit.resonator->position);
+    }
+}
+
+TEST (ReverbUnit, CombBlocksGiveTheFrameByFrameOutputBitForBit)
+{
+    // Combs of 363 and more samples, of 60 and more (a block shorter than
+    // the longest), and of one or two samples (blocks of one frame).
+    for (float rate : { 48000.0f, 44100.0f, 8000.0f, 150.0f })
+    {
+        ReverbUnit blocks (rate), reference (rate);
+        std::uint32_t noise = 99;
+        int mismatches = 0;
+
+        for (int n = 0; n < 5000; ++n)
+        {
+            // Bursts with silence between them; a clear in the middle of a block.
+            noise = noise * 1664525u + 1013904223u;
+            const float x = (n / 700) % 2 == 0 ? (float) (noise >> 8) / 8388608.0f - 1.0f : 0.0f;
+
+            if (n == 2345)
+            {
+                blocks.clear();
+                reference.clear();
+            }
+
+            const float y = blocks.process (x);
+            const float expected = processFrameByFrame (reference, x);
+            mismatches += std::memcmp (&y, &expected, sizeof (y)) != 0 ? 1 : 0;
+        }
+
+        EXPECT_EQ (mismatches, 0) << rate;
+    }
 }
 
 TEST (ReverbUnit, SilenceInSilenceOutAfterConstructionAndClear)

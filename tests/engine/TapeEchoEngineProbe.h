@@ -37,11 +37,25 @@ public:
     float mainsFade() const                   { return engine.mainsFade.state; }
     float mainsFadeCoefficient() const        { return engine.mainsFade.fallCoefficient; }
     float lastEcho() const                    { return engine.lastEcho; }
+    float humPhase() const                    { return engine.humPhase; }
+    float lastHumShape() const                { return engine.humShapes[engine.humIndex - 1]; }
     float rawLevel() const                    { return engine.level.load(); }
 
     std::int32_t& writePosition()             { return engine.writePosition; }
     std::vector<float>& tape()                { return engine.tape; }
-    const std::vector<std::uint8_t>& dropoutTable()  { return engine.dropoutTable; }
+    DropoutRuns& dropouts()                   { return engine.dropouts; }
+
+    // One flag per tape sample, 0 or 1, spelled out from the runs.
+    std::vector<std::uint8_t> dropoutFlags() const
+    {
+        std::vector<std::uint8_t> flags ((size_t) engine.maxTapeLength, 0);
+
+        for (const auto& run : engine.dropouts.getRuns())
+            for (auto index = run.start; index < run.end && index < engine.maxTapeLength; ++index)
+                flags[(size_t) index] = 1;
+
+        return flags;
+    }
     std::vector<float>& widthBuffer()         { return engine.widthBuffer; }
     ReverbUnit& reverb()                      { return *engine.reverb; }
     ModulatedDelay& chorusDelay()             { return engine.chorusDelay; }

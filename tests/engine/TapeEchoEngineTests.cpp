@@ -2,6 +2,7 @@
 #include "ParameterTable.h"
 
 #include "EngineParameters.h"
+#include "HumShape.h"
 #include "ModeTable.h"
 #include "TapeEchoDsp.h"
 
@@ -578,7 +579,7 @@ TEST (TapeEchoEngine, DropoutTableHasRunsOfTheRunLength)
     {
         auto engine = makeEngine (rate);
         TapeEchoEngineProbe probe (*engine);
-        const auto& table = probe.dropoutTable();
+        const auto table = probe.dropoutFlags();
         const int run = (int) (rate * 0.045f);
         ASSERT_EQ (table.size(), (size_t) probe.maxTapeLength());
 
@@ -616,8 +617,34 @@ TEST (TapeEchoEngine, DropoutTableHasRunsOfTheRunLength)
 
     // The same seed builds the same table, another seed another one.
     TapeEchoEngine a (44100.0f, 1), b (44100.0f, 1), c (44100.0f, 2);
-    EXPECT_EQ (TapeEchoEngineProbe (a).dropoutTable(), TapeEchoEngineProbe (b).dropoutTable());
-    EXPECT_NE (TapeEchoEngineProbe (a).dropoutTable(), TapeEchoEngineProbe (c).dropoutTable());
+    EXPECT_EQ (TapeEchoEngineProbe (a).dropoutFlags(), TapeEchoEngineProbe (b).dropoutFlags());
+    EXPECT_NE (TapeEchoEngineProbe (a).dropoutFlags(), TapeEchoEngineProbe (c).dropoutFlags());
+}
+
+TEST (TapeEchoEngine, EveryFrameTakesTheHumShapeOfItsOwnPhase)
+{
+    // The shapes are worked out ahead; a new hum frequency between any two
+    // frames must still give each frame the shape of its phase.
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        auto engine = makeEngine (rate);
+        TapeEchoEngineProbe probe (*engine);
+        int mismatches = 0;
+
+        for (int n = 0; n < 20000; ++n)
+        {
+            if (n % 997 == 0 || n % 1013 == 5)
+                engine->setParameter (P::humFrequency, (n / 997) % 2);
+
+            if (n % 301 == 0)
+                engine->setParameter (P::humLevel, n % 128); // a change that keeps the frequency
+
+            run (*engine, 1);
+            mismatches += probe.lastHumShape() != HumShape::fromLibrary (probe.humPhase()) ? 1 : 0;
+        }
+
+        EXPECT_EQ (mismatches, 0) << rate;
+    }
 }
 
 //==============================================================================

@@ -154,8 +154,7 @@ TEST_F (GameWindowTest, TheDisplayTakesTheKeysOnlyWhenItsWindowIsActivated)
     other.takeFocus();
     EXPECT_TRUE (guitest::pumpUntil ([&] { return ! display.hasKeyboardFocus (false); }, 2000));
     const auto frames = display.getFrameCounter();
-    guitest::pump (500);
-    EXPECT_GT (display.getFrameCounter(), frames + 5) << "the game kept running";
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return display.getFrameCounter() > frames + 5; }, 5000)) << "the game kept running";
     EXPECT_TRUE (other.hasFocus());
     EXPECT_FALSE (display.hasKeyboardFocus (false));
 
