@@ -1,7 +1,7 @@
 #include "ArcadeGame.h"
 
 #include "GameData.h"
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 #include <cstdio>
 #include <random>

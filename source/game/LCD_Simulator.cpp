@@ -2,7 +2,7 @@
 
 #include "ArcadeGame.h"
 #include "GameData.h"
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 LCD_Simulator::LCD_Simulator()
 {

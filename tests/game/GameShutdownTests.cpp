@@ -1,6 +1,6 @@
 #include "ArcadeGame.h"
 #include "EasterEggWindow.h"
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 #include "../support/GuiTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>

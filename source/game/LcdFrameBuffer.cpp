@@ -1,4 +1,4 @@
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 std::unique_ptr<juce::Image> lcdFrameBuffer;
 int lcdTextSize = 0;
