@@ -319,7 +319,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
         return;
 
     const RecordGuard::Lock records (recordGuard);
-    setTextField (bank[index].name, newName.toRawUTF8());
+    ProgramText::setTextField (bank[index].name, newName.toRawUTF8());
 }
 
 //==============================================================================

@@ -143,7 +143,7 @@ public:
     void saveSettings();
 
     // Update check: the daily gate on "tmp.bin", and a check started on a
-    // thread of its own. The manual check is runUpdateCheck (UpdateCheck.h).
+    // thread of its own. The manual check is UpdateCheck::runUpdateCheck.
     bool isUpdateCheckDue();
     void startUpdateCheckThread();
 

@@ -187,7 +187,7 @@ juce::String Zk417_ex9AudioProcessor::getStoredProgramName (int number)
         return {};
 
     const auto name = copyName (bank[number]);
-    return programNameText (name.data(), name.size());
+    return ProgramText::programNameText (name.data(), name.size());
 }
 
 std::vector<juce::String> Zk417_ex9AudioProcessor::getStoredProgramNames()
@@ -199,7 +199,7 @@ std::vector<juce::String> Zk417_ex9AudioProcessor::getStoredProgramNames()
     names.reserve (fields.size());
 
     for (const auto& field : fields)
-        names.push_back (programNameText (field.data(), field.size()));
+        names.push_back (ProgramText::programNameText (field.data(), field.size()));
 
     return names;
 }
@@ -207,7 +207,7 @@ std::vector<juce::String> Zk417_ex9AudioProcessor::getStoredProgramNames()
 juce::String Zk417_ex9AudioProcessor::getCurrentProgramName()
 {
     const auto name = copyName (currentProgram);
-    return programNameText (name.data(), name.size());
+    return ProgramText::programNameText (name.data(), name.size());
 }
 
 void Zk417_ex9AudioProcessor::copyProgramToClipboard()
@@ -244,15 +244,15 @@ ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramReco
     record.version = writtenVersion;
 
     const auto name = juce::String ("Init Program ") + juce::String (number);
-    setTextField (record.name, name.toRawUTF8());
-    setTextField (record.name2, name.toRawUTF8());
-    setTextField (record.category, writtenCategory);
+    ProgramText::setTextField (record.name, name.toRawUTF8());
+    ProgramText::setTextField (record.name2, name.toRawUTF8());
+    ProgramText::setTextField (record.category, writtenCategory);
 
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& row = parameterDescriptors[i];
         auto& slot = record.slots[i];
-        setTextField (slot.id, row.id);
+        ProgramText::setTextField (slot.id, row.id);
         slot.value = row.defaultValue;
         slot.normalised = (float) (row.defaultValue / 127.0); // over 127 for every parameter
     }
@@ -286,16 +286,16 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
         record.magic = programMagic;
         record.version = writtenVersion;
-        setTextField (record.name, name.toRawUTF8());
-        setTextField (record.name2, name.toRawUTF8());
-        setTextField (record.category, writtenCategory);
+        ProgramText::setTextField (record.name, name.toRawUTF8());
+        ProgramText::setTextField (record.name2, name.toRawUTF8());
+        ProgramText::setTextField (record.category, writtenCategory);
 
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* parameter = parameters[(size_t) i];
             const float value = parameter->getValue();
             auto& slot = record.slots[i];
-            setTextField (slot.id, parameterDescriptors[i].id);
+            ProgramText::setTextField (slot.id, parameterDescriptors[i].id);
             slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
             slot.normalised = value;
         }

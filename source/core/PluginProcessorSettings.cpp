@@ -14,7 +14,7 @@ namespace
 void Zk417_ex9AudioProcessor::loadSettings()
 {
     for (int i = 0; i < numGlobalSettings; ++i)
-        globalSettings[(size_t) i] = globalSettingDescriptors[i].defaultValue;
+        globalSettings[(size_t) i] = GlobalSettings::globalSettingDescriptors[i].defaultValue;
 
     const auto file = BinaryFile::fromPath (settingsFolder + settingsFileName);
 
@@ -29,7 +29,7 @@ void Zk417_ex9AudioProcessor::loadSettings()
 
             for (int i = 0; i < numGlobalSettings; ++i)
             {
-                if (id == globalSettingDescriptors[i].id)
+                if (id == GlobalSettings::globalSettingDescriptors[i].id)
                 {
                     // Stored as read: the settings panel shows no item for an unknown level.
                     globalSettings[(size_t) i] = XmlFile::getIntegerAttribute (*element, "Value");
@@ -45,7 +45,7 @@ void Zk417_ex9AudioProcessor::loadSettings()
         UnusableFile::keepAside (file);
     }
 
-    outputGain = outputGainForLevel (globalSettings[outputLevelSetting]);
+    outputGain = GlobalSettings::outputGainForLevel (globalSettings[outputLevelSetting]);
 }
 
 void Zk417_ex9AudioProcessor::saveSettings()
@@ -55,9 +55,9 @@ void Zk417_ex9AudioProcessor::saveSettings()
     for (int i = 0; i < numGlobalSettings; ++i)
     {
         auto* element = root.createNewChildElement (settingTag);
-        element->setAttribute ("ID", globalSettingDescriptors[i].id);
+        element->setAttribute ("ID", GlobalSettings::globalSettingDescriptors[i].id);
         element->setAttribute ("Value", globalSettings[(size_t) i].load());
-        element->addTextElement (globalSettingDescriptors[i].label);
+        element->addTextElement (GlobalSettings::globalSettingDescriptors[i].label);
     }
 
     XmlFile::write (root, BinaryFile::fromPath (settingsFolder + settingsFileName));

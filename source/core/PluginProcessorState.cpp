@@ -101,7 +101,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
         if (values[i].has_value())
             restored.slots[i].value = *values[i];
 
-    setTextField (restored.name, name.toRawUTF8());
+    ProgramText::setTextField (restored.name, name.toRawUTF8());
 
     loadProgram (restored);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-juce::String programNameText (const char* field, size_t fieldSize)
+juce::String ProgramText::programNameText (const char* field, size_t fieldSize)
 {
     const auto length = strnlen (field, fieldSize);
 

@@ -322,7 +322,7 @@ void UpdateCheck::waitForRunningChecks()
     BackgroundChecks::getInstance().waitForAll();
 }
 
-void runUpdateCheck (Zk417_ex9AudioProcessor& processor)
+void UpdateCheck::runUpdateCheck (Zk417_ex9AudioProcessor& processor)
 {
     UpdateCheck::check (UpdateCheck::makeRequestUrl (processor.updateSiteUrl), *processor.updateResult);
 }

@@ -30,7 +30,7 @@ void Zk417_ex9AudioProcessorEditor::performHelpMenuItem (int itemId)
 
         case checkForUpdates:
             // Blocks the message thread until the server answers or the request times out.
-            runUpdateCheck (processor);
+            UpdateCheck::runUpdateCheck (processor);
             showUpdateResult();
             break;
 
