@@ -2,6 +2,7 @@
 
 #include "FactoryBank.h"
 #include "PluginProcessor.h"
+#include "../support/ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "ParameterIndex.h"
 #include "ProgramMenu.h"
 
 #include <cstring>
@@ -8,6 +9,8 @@ using editortest::ModalScript;
 using editortest::ShownFileDialog;
 using Editor = Zk417_ex9AudioProcessorEditor;
 using namespace ProgramTestSupport;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -106,14 +109,12 @@ namespace
 
         juce::MemoryBlock bankBytes()
         {
-            const RecordGuard::Lock records (processor->recordGuard);
-            return bankImage (processor->bank);
+            return bankImage (ProgramRecordsProbe (*processor).bank);
         }
 
         juce::MemoryBlock currentBytes()
         {
-            const RecordGuard::Lock records (processor->recordGuard);
-            return bytesOf (&processor->currentProgram, sizeof (ProgramRecord));
+            return bytesOf (&ProgramRecordsProbe (*processor).currentProgram, sizeof (ProgramRecord));
         }
     };
 }
@@ -210,7 +211,7 @@ TEST_F (ProgramMenuTest, ResetProgramAsksFirst)
     for (const bool yes : { false, true })
     {
         selectProgram (3);
-        setLiveValue (*processor, 7, 5);
+        setLiveValue (*processor, P::echoVolume, 5);
         const auto before = liveValues (*processor);
         const auto stored = storedValues (3);
 
@@ -235,7 +236,7 @@ TEST_F (ProgramMenuTest, ResetWholeBankAsksFirstAndAppliesProgramZeroEvenWhenItI
 {
     for (const bool yes : { false, true })
     {
-        setLiveValue (*processor, 7, 5);
+        setLiveValue (*processor, P::echoVolume, 5);
         const auto before = liveValues (*processor);
         const auto bank = bankBytes();
         HostDisplay host;
@@ -306,16 +307,16 @@ TEST_F (ProgramMenuTest, UndoReturnsToTheRecordAppliedLast)
     const auto record = currentBytes();
 
     // Written values are not what undo returns to.
-    setLiveValue (*processor, 5, 99);
+    setLiveValue (*processor, P::repeatRate, 99);
     getEditor().writeProgram (1);
     clickDialogButton ("Cool.");
-    setLiveValue (*processor, 6, 1);
+    setLiveValue (*processor, P::intensity, 1);
 
     runItem ("UNDO Editing");
 
     EXPECT_EQ (liveValues (*processor), applied);
     EXPECT_EQ (currentBytes(), record);
-    EXPECT_EQ (storedValues (1)[5], 99);
+    EXPECT_EQ (storedValues (1)[P::repeatRate], 99);
     EXPECT_FALSE (getEditor().innerDialog->isVisible()) << "nothing is reported";
 }
 
@@ -334,13 +335,13 @@ TEST_F (ProgramMenuTest, PasteBeforeCopyDoesNothing)
 TEST_F (ProgramMenuTest, CopyTakesTheStoredProgramAndPasteSoundsItUnderTheCurrentNumber)
 {
     selectProgram (4);
-    setLiveValue (*processor, 5, 77); // an edit that is not stored
+    setLiveValue (*processor, P::repeatRate, 77); // an edit that is not stored
     runItem ("Copy to clipboard");
 
     {
-        const RecordGuard::Lock records (processor->recordGuard);
-        EXPECT_TRUE (processor->clipboardValid);
-        EXPECT_EQ (bytesOf (&processor->clipboardProgram, sizeof (ProgramRecord)), bytesOf (&processor->bank[4], sizeof (ProgramRecord)));
+        const ProgramRecordsProbe records (*processor);
+        EXPECT_TRUE (records.clipboardValid);
+        EXPECT_EQ (bytesOf (&records.clipboardProgram, sizeof (ProgramRecord)), bytesOf (&records.bank[4], sizeof (ProgramRecord)));
     }
 
     selectProgram (10);
@@ -373,7 +374,7 @@ TEST_F (ProgramMenuTest, ImportProgramAppliesAValidFileWithoutTouchingTheBank)
     EXPECT_FALSE (shown.native) << "JUCE's own file browser";
     EXPECT_FALSE (shown.saving);
     EXPECT_EQ (shown.title, "Import Program File...");
-    EXPECT_EQ (liveValues (*processor)[5], 42);
+    EXPECT_EQ (liveValues (*processor)[P::repeatRate], 42);
     EXPECT_EQ (getEditor().programLabel.getText(), "Imported lead");
     EXPECT_EQ (bankBytes(), bank);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -439,7 +440,7 @@ TEST_F (ProgramMenuTest, ACancelledFileDialogChangesNothingAndShowsNothing)
 TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 {
     selectProgram (6);
-    setLiveValue (*processor, 5, 99); // heard, not stored
+    setLiveValue (*processor, P::repeatRate, 99); // heard, not stored
     getEditor().programLabel.setText ("Dirty: Sound/on?Sound", juce::dontSendNotification);
 
     // The first dialog opens in the documents folder and proposes the label's text.
@@ -453,7 +454,7 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
     runItem ("Export Program", { editortest::chooseFile (file) });
 
     expectReport ("Export Program", "Program exported successfully.");
-    EXPECT_EQ (fileBytes (file), bytesOf (&processor->bank[6], sizeof (ProgramRecord)));
+    EXPECT_EQ (fileBytes (file), bytesOf (&ProgramRecordsProbe (*processor).bank[6], sizeof (ProgramRecord)));
     clickDialogButton ("OK");
 
     // The next dialog starts in the folder of the file chosen last.
@@ -491,7 +492,7 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
 
     EXPECT_EQ (bankBytes(), bankImage (other));
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (liveValues (*processor)[6], 11) << "program 0 of the new bank sounds, though 0 was current";
+    EXPECT_EQ (liveValues (*processor)[P::intensity], 11) << "program 0 of the new bank sounds, though 0 was current";
     EXPECT_EQ (getEditor().programLabel.getText(), "First of another bank");
     EXPECT_EQ (fileBytes (defaultBankFile (*processor)), defaultFile) << "an imported bank is not saved";
     EXPECT_FALSE (getEditor().innerDialog->isVisible());

@@ -1,10 +1,13 @@
 #include "EditorTestSupport.h"
+#include "ParameterIndex.h"
 
 #include <cstring>
 
 using editortest::EditorTest;
 using editortest::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
+
+namespace P = ParameterIndex;
 
 namespace
 {
@@ -63,16 +66,16 @@ TEST_F (EditorTest, ALeftClickOnWriteStoresTheSoundAtTheCurrentNumber)
     auto& e = getEditor();
     processor->setCurrentProgram (7);
     ASSERT_TRUE (guitest::pumpUntil ([&] { return e.programLabel.getText() == "Noise from space"; }));
-    ProgramTestSupport::setLiveValue (*processor, 6, 100);
+    ProgramTestSupport::setLiveValue (*processor, P::intensity, 100);
     e.programLabel.setText ("Lead", juce::dontSendNotification);
 
     mouse.click (e.buttons[Editor::writeButton], left);
 
     EXPECT_EQ (storedName (7), "Lead");
     EXPECT_EQ (storedValues (7), ProgramTestSupport::liveValues (*processor));
-    EXPECT_EQ (storedValues (7)[6], 100);
+    EXPECT_EQ (storedValues (7)[P::intensity], 100);
     EXPECT_EQ (processor->getCurrentProgram(), 7);
-    EXPECT_EQ (bankFileBytes (*processor), ProgramTestSupport::bankImage (processor->bank));
+    EXPECT_EQ (bankFileBytes (*processor), ProgramTestSupport::bankImage (ProgramRecordsProbe (*processor).bank));
 
     EXPECT_TRUE (dialogShows ("Program stored."));
     EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<Lead>> Stored to location n. 7");
@@ -86,7 +89,7 @@ TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
     auto& e = getEditor();
     processor->setCurrentProgram (7);
     ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 7; }));
-    ProgramTestSupport::setLiveValue (*processor, 5, 3);
+    ProgramTestSupport::setLiveValue (*processor, P::repeatRate, 3);
     const auto labelText = e.programLabel.getText();
 
     ShownChooser shown;
@@ -104,7 +107,7 @@ TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
     // The tenth entry is location 9.
     EXPECT_EQ (processor->getCurrentProgram(), 9);
     EXPECT_EQ (storedName (9), labelText);
-    EXPECT_EQ (storedValues (9)[5], 3);
+    EXPECT_EQ (storedValues (9)[P::repeatRate], 3);
     EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<" + labelText + ">> Stored to location n. 9");
 
     EXPECT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 9; }));
@@ -126,7 +129,7 @@ TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
 TEST_F (EditorTest, CancellingTheChooserWritesNothing)
 {
     auto& e = getEditor();
-    ProgramTestSupport::setLiveValue (*processor, 5, 3);
+    ProgramTestSupport::setLiveValue (*processor, P::repeatRate, 3);
     const auto fileBefore = bankFileBytes (*processor);
     const auto stored = storedValues (0);
 
@@ -148,10 +151,7 @@ TEST_F (EditorTest, ProgramsWithoutANameAreNotOffered)
     processor->setCurrentProgram (3);
     ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 3; }));
 
-    {
-        const RecordGuard::Lock records (processor->recordGuard);
-        std::memset (processor->bank[3].name, 0, sizeof (ProgramRecord::name));
-    }
+    processor->changeProgramName (3, {});
 
     const auto stored = storedValues (3);
     ShownChooser shown;
