@@ -594,9 +594,9 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
 
             boxTitle = box->getName();
 
-            for (auto* label : { "OK, Done.", "Abort" })
-                if (paneltest::findButton (*box, label) != nullptr)
-                    boxButtons.add (label);
+            for (auto* buttonText : { "OK, Done.", "Abort" })
+                if (paneltest::findButton (*box, buttonText) != nullptr)
+                    boxButtons.add (buttonText);
 
             targetWhileBoxOpen = processor.midiLearnTarget.load();
             sendController (3, 21, 64);
