@@ -38,13 +38,13 @@ function(zk417_link_juce_library target library)
         $<FILTER:$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
 endfunction()
 
-function(zk417_link_core target)
+function(zk417_link_shared_code target)
     zk417_link_juce_library(${target} ZK417Ex9)
 endfunction()
 
 # Adds our own sources to the plug-in's shared-code library, with warnings
 # (JUCE's module sources compiled into the same library stay quiet).
-function(zk417_add_core_sources)
+function(zk417_add_shared_code_sources)
     set(sources)
     foreach(source IN LISTS ARGN)
         get_filename_component(path "${source}" ABSOLUTE)
