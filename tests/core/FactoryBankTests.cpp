@@ -1,5 +1,5 @@
 #include "FactoryBankBuilder.h"
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 #include <cmath>
 

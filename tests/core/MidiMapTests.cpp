@@ -1,7 +1,7 @@
 #include "GlobalSettings.h"
 #include "MidiMap.h"
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 #include <csignal>
 #include <cstddef>

@@ -1,5 +1,5 @@
 #include "IntegerText.h"
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 using namespace ProgramTestSupport;
 

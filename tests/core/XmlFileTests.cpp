@@ -2,7 +2,7 @@
 // safely, and only that.
 
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ScratchSettings.h"
 #include "XmlFile.h"
 #include "XmlSafety.h"
 

@@ -252,8 +252,7 @@ namespace editortest
         ProgramTestSupport::startFromFactoryBank();
 
         // Today's stamp in place: the processor starts no update check of its own.
-        const auto stamp = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile ("Vardelo/ZK-417 Ex9/tmp.bin");
+        const auto stamp = ScratchSettings::file ("tmp.bin");
         stamp.create();
         stamp.replaceWithText (UpdateCheck::getTodayText());
 

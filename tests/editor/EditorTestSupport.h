@@ -3,7 +3,8 @@
 #include "BinaryData.h"
 #include "EditorControls.h"
 #include "PluginEditor.h"
-#include "../core/ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
+#include "../support/ScratchSettings.h"
 #include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>

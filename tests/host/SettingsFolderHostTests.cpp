@@ -2,6 +2,7 @@
 // state cannot show the host parameter values outside 0..1.
 
 #include "HostedPlugin.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 
 namespace
 {
-    juce::File settingsFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                 .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
-    }
-
     // Our blob inside the host's saved state, as a document.
     std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
     {
@@ -63,7 +58,7 @@ namespace
 
 TEST (HostedPlugin, LoadsWhateverTheSettingsFolderHolds)
 {
-    const auto folder = settingsFolder();
+    const auto folder = ScratchSettings::folder();
     folder.deleteRecursively();
     ASSERT_TRUE (folder.createDirectory().wasOk());
 

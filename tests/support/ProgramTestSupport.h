@@ -2,6 +2,7 @@
 
 #include "FactoryBank.h"
 #include "PluginProcessor.h"
+#include "ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,7 @@ namespace ProgramTestSupport
     // processor start from the factory bank.
     inline void startFromFactoryBank()
     {
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Vardelo/ZK-417 Ex9/ZK417_DefaultBank.ZK417Bank")
-            .deleteFile();
+        ScratchSettings::file ("ZK417_DefaultBank.ZK417Bank").deleteFile();
     }
 
     // A fresh folder for a test's own files, inside the scratch home.
