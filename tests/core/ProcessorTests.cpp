@@ -1,10 +1,13 @@
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
+#include "../support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <thread>
+
+using ProcessorTestSupport::drainEchoes;
 
 namespace
 {
@@ -14,16 +17,6 @@ namespace
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
         int changes = 0;
     };
-
-    std::vector<std::array<uint8_t, 3>> drainEchoes (Zk417_ex9AudioProcessor& processor)
-    {
-        std::vector<std::array<uint8_t, 3>> messages;
-        processor.midiOutQueue.drain ([&messages] (const uint8_t (&bytes)[3])
-        {
-            messages.push_back ({ bytes[0], bytes[1], bytes[2] });
-        });
-        return messages;
-    }
 
     TapeEchoDsp* currentEngine (Zk417_ex9AudioProcessor& processor)
     {
