@@ -2,7 +2,7 @@
 #include "GlobalSettings.h"
 
 using editortest::EditorTest;
-using editortest::ModalScript;
+using guitest::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace
@@ -126,7 +126,7 @@ TEST_F (EditorTest, TheHelpMenusAboutItemShowsTheAboutScreen)
 {
     auto& e = getEditor();
     ModalScript script;
-    script.then (editortest::pickMenuItem ("About"));
+    script.then (guitest::pickMenuItem ("About"));
     mouse.click (e.buttons[Editor::helpButton]);
 
     EXPECT_TRUE (script.isFinished());

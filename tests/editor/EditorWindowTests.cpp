@@ -423,10 +423,10 @@ TEST_F (EditorTest, ARightButtonDragOnAKnobOnlyOpensItsMidiMenu)
         parameter->addListener (&recorder);
 
         int menus = 0;
-        editortest::ModalScript script;
+        guitest::ModalScript script;
         script.then ([&]
         {
-            if (editortest::findOpenMenu() == nullptr)
+            if (guitest::findOpenMenu() == nullptr)
                 return false;
 
             ++menus;
@@ -460,13 +460,13 @@ TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
     EXPECT_EQ (processor->parameters[12]->getValue(), 0.0f);
 
     // The right button opens the switch's MIDI menu and leaves the switch alone.
-    std::vector<editortest::ShownItem> shown;
-    editortest::ModalScript script;
+    std::vector<guitest::ShownItem> shown;
+    guitest::ModalScript script;
     script.then ([&]
     {
-        if (auto* menu = editortest::findOpenMenu())
+        if (auto* menu = guitest::findOpenMenu())
         {
-            shown = editortest::getShownItems (*menu);
+            shown = guitest::getShownItems (*menu);
             juce::PopupMenu::dismissAllActiveMenus();
             return true;
         }

@@ -5,7 +5,7 @@
 #include <memory>
 
 using editortest::EditorTest;
-using editortest::ModalScript;
+using guitest::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 // The message dialog over the face: it stays above the panels, never above
@@ -96,9 +96,9 @@ TEST_F (MessageStackingTest, TheChooserOpensOverEveryKindOfMessageAndIsAnsweredW
 
     const Kind kinds[] = {
         { "Program stored.", [&] { mouse.click (e.buttons[Editor::writeButton]); } },
-        { "Export Bank", [&] { runMenu (Editor::fileButton, { editortest::pickMenuItem ("Export Bank"),
-                                                              editortest::chooseFile (scratch.file ("Mine")) }); } },
-        { "Network Error.", [&] { runMenu (Editor::helpButton, { editortest::pickMenuItem ("Check for updates") }); } },
+        { "Export Bank", [&] { runMenu (Editor::fileButton, { guitest::pickMenuItem ("Export Bank"),
+                                                              guitest::chooseFile (scratch.file ("Mine")) }); } },
+        { "Network Error.", [&] { runMenu (Editor::helpButton, { guitest::pickMenuItem ("Check for updates") }); } },
     };
 
     for (const auto& kind : kinds)
@@ -169,7 +169,7 @@ TEST_F (MessageStackingTest, AQuestionOverTheOpenChooserIsAnsweredFirstThenTheCh
     EXPECT_EQ (questionHit, dialog.cancelButton.get()) << "the question came up over the chooser";
     EXPECT_EQ (chooserHit, selector.cancelButton.get());
     EXPECT_FALSE (selector.isVisible());
-    editortest::runPostedMessages();
+    guitest::runPostedMessages();
     EXPECT_TRUE (openedUrls.isEmpty()) << "answered No";
 }
 

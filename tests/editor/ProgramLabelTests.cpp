@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 using editortest::EditorTest;
-using editortest::ModalScript;
+using guitest::ModalScript;
 
 namespace
 {
@@ -33,9 +33,9 @@ TEST_F (EditorTest, ALeftClickOnTheLabelListsThe128ProgramsAndSwitchesToTheChose
     processor->setCurrentProgram (2);
     guitest::pumpUntil ([&] { return e.shownProgramNumber == 2; });
 
-    std::vector<editortest::ShownItem> shown;
+    std::vector<guitest::ShownItem> shown;
     ModalScript script;
-    script.then (editortest::pickMenuItem ("Stereo BBD Chorus", &shown));
+    script.then (guitest::pickMenuItem ("Stereo BBD Chorus", &shown));
     mouse.click (e.programLabel, left);
 
     EXPECT_TRUE (script.isFinished());
@@ -59,7 +59,7 @@ TEST_F (EditorTest, DismissingTheProgramListChangesNothing)
     const auto values = ProgramTestSupport::liveValues (*processor);
 
     ModalScript script;
-    script.then (editortest::dismissMenu());
+    script.then (guitest::dismissMenu());
     mouse.click (e.programLabel, left);
 
     EXPECT_TRUE (script.isFinished());

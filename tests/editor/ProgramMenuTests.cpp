@@ -4,18 +4,13 @@
 #include <cstring>
 
 using editortest::EditorTest;
-using editortest::ModalScript;
-using editortest::ShownFileDialog;
+using guitest::ModalScript;
+using guitest::ShownFileDialog;
 using Editor = Zk417_ex9AudioProcessorEditor;
 using namespace ProgramTestSupport;
 
 namespace
 {
-    juce::Colour itemColour (const juce::PopupMenu::Item& item)
-    {
-        return item.colour;
-    }
-
     void writeBytes (const juce::File& file, const void* data, size_t size)
     {
         ASSERT_TRUE (file.replaceWithData (data, size));
@@ -68,7 +63,7 @@ namespace
         void runItem (const juce::String& item, std::initializer_list<ModalScript::Step> then = {})
         {
             ModalScript script;
-            script.then (editortest::pickMenuItem (item));
+            script.then (guitest::pickMenuItem (item));
 
             for (auto& step : then)
                 script.then (step);
@@ -84,7 +79,7 @@ namespace
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
             // The answer reaches its callback through the modal manager's next message.
-            editortest::runPostedMessages();
+            guitest::runPostedMessages();
         }
 
         void expectReport (const juce::String& title, const juce::String& message)
@@ -143,26 +138,24 @@ TEST (ProgramMenu, ItemsHeadersAndColours)
     };
 
     const auto menu = buildProgramMenu();
-    juce::PopupMenu::MenuItemIterator items (menu);
     size_t row = 0;
 
-    while (items.next())
+    for (const auto& item : guitest::rowsOf (menu))
     {
         ASSERT_LT (row, std::size (rows));
-        const auto& item = items.getItem();
         const auto& expected = rows[row++];
 
-        EXPECT_EQ (item.itemID, expected.id) << expected.text;
+        EXPECT_EQ (item.id, expected.id) << expected.text;
         EXPECT_EQ (item.text, expected.text);
-        EXPECT_EQ (item.isSectionHeader, expected.header) << expected.text;
+        EXPECT_EQ (item.isHeader, expected.header) << expected.text;
         EXPECT_EQ (item.isSeparator, expected.separator) << expected.text;
 
         if (expected.id != 0)
         {
-            EXPECT_EQ (itemColour (item), juce::Colour (expected.colour)) << expected.text;
+            EXPECT_EQ (item.colour, juce::Colour (expected.colour)) << expected.text;
             EXPECT_TRUE (item.isEnabled) << expected.text;
             EXPECT_FALSE (item.isTicked) << expected.text;
-            EXPECT_EQ (item.image, nullptr) << expected.text;
+            EXPECT_FALSE (item.hasImage) << expected.text;
         }
     }
 
@@ -175,22 +168,22 @@ TEST_F (ProgramMenuTest, TheMenuOpensOnTheFileButtonInItsOwnLookAndADismissalDoe
 {
     const auto values = liveValues (*processor);
     const auto bank = bankBytes();
-    std::vector<editortest::ShownItem> shown;
+    std::vector<guitest::ShownItem> shown;
     juce::Colour background;
 
     ModalScript script;
     script.then ([&]
     {
-        auto* menu = editortest::findOpenMenu();
+        auto* menu = guitest::findOpenMenu();
 
         if (menu == nullptr)
             return false;
 
-        shown = editortest::getShownItems (*menu);
+        shown = guitest::getShownItems (*menu);
         background = menu->findColour (juce::PopupMenu::backgroundColourId);
         return true;
     });
-    script.then (editortest::dismissMenu());
+    script.then (guitest::dismissMenu());
     mouse.click (getEditor().buttons[Editor::fileButton]);
 
     EXPECT_TRUE (script.isFinished());
@@ -368,7 +361,7 @@ TEST_F (ProgramMenuTest, ImportProgramAppliesAValidFileWithoutTouchingTheBank)
     const auto bank = bankBytes();
 
     ShownFileDialog shown;
-    runItem ("Import Program", { editortest::chooseFile (file, &shown) });
+    runItem ("Import Program", { guitest::chooseFile (file, &shown) });
 
     EXPECT_FALSE (shown.native) << "JUCE's own file browser";
     EXPECT_FALSE (shown.saving);
@@ -404,7 +397,7 @@ TEST_F (ProgramMenuTest, ImportProgramRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto label = getEditor().programLabel.getText();
 
-        runItem ("Import Program", { editortest::chooseFile (file) });
+        runItem ("Import Program", { guitest::chooseFile (file) });
 
         expectReport ("Import Program", "This was not a valid Program file.");
         EXPECT_EQ (liveValues (*processor), values) << c.name;
@@ -424,7 +417,7 @@ TEST_F (ProgramMenuTest, ACancelledFileDialogChangesNothingAndShowsNothing)
     for (const auto* item : { "Import Program", "Export Program", "Import Bank", "Export Bank" })
     {
         ShownFileDialog shown;
-        runItem (item, { editortest::cancelFileDialog (&shown) });
+        runItem (item, { guitest::cancelFileDialog (&shown) });
 
         EXPECT_EQ (shown.title, juce::String (item) + " File...");
         EXPECT_FALSE (shown.native);
@@ -444,13 +437,13 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The first dialog opens in the documents folder and proposes the label's text.
     ShownFileDialog first;
-    runItem ("Export Program", { editortest::cancelFileDialog (&first) });
+    runItem ("Export Program", { guitest::cancelFileDialog (&first) });
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_TRUE (first.saving);
     EXPECT_EQ (first.proposed, documents.getChildFile ("Dirty SoundonSound.ZK417Program"));
 
     const auto file = scratch.file ("Dirty.ZK417Program");
-    runItem ("Export Program", { editortest::chooseFile (file) });
+    runItem ("Export Program", { guitest::chooseFile (file) });
 
     expectReport ("Export Program", "Program exported successfully.");
     EXPECT_EQ (fileBytes (file), bytesOf (&processor->bank[6], sizeof (ProgramRecord)));
@@ -458,7 +451,7 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The next dialog starts in the folder of the file chosen last.
     ShownFileDialog next;
-    runItem ("Export Program", { editortest::cancelFileDialog (&next) });
+    runItem ("Export Program", { guitest::cancelFileDialog (&next) });
     EXPECT_EQ (next.proposed, scratch.file ("Dirty SoundonSound.ZK417Program"));
 }
 
@@ -471,7 +464,7 @@ TEST_F (ProgramMenuTest, ExportReportsAFileThatCannotBeWritten)
 
     for (const auto& [item, kind] : cases)
     {
-        runItem (item, { editortest::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
+        runItem (item, { guitest::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
         expectReport (item, "There was an error trying to write the requested file.");
         clickDialogButton ("OK");
     }
@@ -487,7 +480,7 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
     const auto defaultFile = fileBytes (defaultBankFile (*processor));
 
     selectProgram (0);
-    runItem ("Import Bank", { editortest::chooseFile (file) });
+    runItem ("Import Bank", { guitest::chooseFile (file) });
 
     EXPECT_EQ (bankBytes(), bankImage (other));
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -520,7 +513,7 @@ TEST_F (ProgramMenuTest, ImportBankRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto values = liveValues (*processor);
 
-        runItem ("Import Bank", { editortest::chooseFile (file) });
+        runItem ("Import Bank", { guitest::chooseFile (file) });
 
         expectReport ("Import Bank", "This was not a valid Program Bank file.");
         EXPECT_EQ (bankBytes(), bank) << name;
@@ -541,7 +534,7 @@ TEST_F (ProgramMenuTest, ExportBankAppendsTheExtensionUnlessTheNameEndsWithItExa
 
     for (const auto& [typed, written] : cases)
     {
-        runItem ("Export Bank", { editortest::chooseFile (scratch.file (typed)) });
+        runItem ("Export Bank", { guitest::chooseFile (scratch.file (typed)) });
 
         expectReport ("Export Bank", "Program Bank exported successfully.");
         EXPECT_EQ (fileBytes (scratch.file (written)), bankBytes()) << typed;
@@ -555,12 +548,12 @@ TEST_F (ProgramMenuTest, ExportAsksBeforeReplacingAFile)
     file.replaceWithText ("keep me");
 
     // Declining returns to the browser, which is then cancelled.
-    runItem ("Export Bank", { editortest::chooseFile (file), editortest::answerOverwrite (false),
-                              editortest::cancelFileDialog() });
+    runItem ("Export Bank", { guitest::chooseFile (file), guitest::answerOverwrite (false),
+                              guitest::cancelFileDialog() });
     EXPECT_EQ (file.loadFileAsString(), "keep me");
     EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
-    runItem ("Export Bank", { editortest::chooseFile (file), editortest::answerOverwrite (true) });
+    runItem ("Export Bank", { guitest::chooseFile (file), guitest::answerOverwrite (true) });
     EXPECT_EQ (fileBytes (file), bankBytes());
     expectReport ("Export Bank", "Program Bank exported successfully.");
 }
@@ -595,20 +588,20 @@ TEST_F (ProgramMenuTest, ExportAsksAboutTheFileWrittenNotTheNameTyped)
         {
             // Declining keeps the file and the browser, which is then cancelled.
             juce::String question;
-            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (false, &question),
-                               editortest::cancelFileDialog() });
+            runItem (c.item, { guitest::chooseFile (typed), guitest::answerOverwrite (false, &question),
+                               guitest::cancelFileDialog() });
             EXPECT_EQ (existing.loadFileAsString(), "keep me");
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
             EXPECT_TRUE (question.contains ("There's already a file called: " + written.getFullPathName())) << question;
             EXPECT_TRUE (question.contains ("Are you sure you want to overwrite it?"));
 
-            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (true) });
+            runItem (c.item, { guitest::chooseFile (typed), guitest::answerOverwrite (true) });
         }
         else
         {
             // A question here would never be answered: the guard closes it.
             Watchdog guard (3000);
-            runItem (c.item, { editortest::chooseFile (typed) });
+            runItem (c.item, { guitest::chooseFile (typed) });
             EXPECT_FALSE (guard.fired) << "a question was asked";
             EXPECT_EQ (existing.loadFileAsString(), "keep me") << "only the file written counts";
         }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 using editortest::EditorTest;
-using editortest::ModalScript;
+using guitest::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace
@@ -253,13 +253,13 @@ TEST_F (EditorTest, TheWindowMayCloseWhileTheChooserOrAMenuIsOpen)
         ModalScript script;
         script.then ([this]
         {
-            if (editortest::findOpenMenu() == nullptr)
+            if (guitest::findOpenMenu() == nullptr)
                 return false;
 
             editor = nullptr;
             return true;
         });
-        script.then (editortest::pickMenuItem ("Reset Whole Bank"));
+        script.then (guitest::pickMenuItem ("Reset Whole Bank"));
         clickOnWindow (getEditor().buttons[Editor::fileButton], left);
         EXPECT_TRUE (script.isFinished());
     }

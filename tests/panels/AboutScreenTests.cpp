@@ -1,7 +1,7 @@
 #include "BinaryData.h"
 #include "EasterEggWindow.h"
-#include "PanelTestSupport.h"
 #include "VRdAboutScreen.h"
+#include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #include "CContextMenu.h"
 #include "EditPanel.h"
-#include "PanelTestSupport.h"
 #include "PluginProcessor.h"
+#include "../support/GuiTestSupport.h"
+#include "../support/MenuReader.h"
+#include "../support/ModalScript.h"
 
 #include <gtest/gtest.h>
 
-using paneltest::MenuRow;
-using paneltest::rowsOf;
+using guitest::MenuRow;
+using guitest::rowsOf;
 
 namespace
 {
@@ -555,7 +557,7 @@ namespace
         template <typename T>
         static T* front()
         {
-            auto* modal = paneltest::frontModal();
+            auto* modal = guitest::frontModal();
             return modal != nullptr ? dynamic_cast<T*> (modal) : nullptr;
         }
     };
@@ -570,11 +572,11 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     juce::StringArray boxButtons;
     int targetWhileBoxOpen = -2;
 
-    paneltest::ScriptedUser user ({
+    guitest::ModalScript user ({
         [&]
         {
             // The popup menu is up: move to the first item and take it.
-            menuWindow = paneltest::frontModal();
+            menuWindow = guitest::frontModal();
 
             if (menuWindow == nullptr || dynamic_cast<juce::AlertWindow*> (menuWindow.getComponent()) != nullptr)
                 return false;
@@ -595,12 +597,12 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
             boxTitle = box->getName();
 
             for (auto* buttonText : { "OK, Done.", "Abort" })
-                if (paneltest::findButton (*box, buttonText) != nullptr)
+                if (guitest::findButton (*box, buttonText) != nullptr)
                     boxButtons.add (buttonText);
 
             targetWhileBoxOpen = processor.midiLearnTarget.load();
             sendController (3, 21, 64);
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, "Abort"));
+            guitest::Mouse (*box).click (*guitest::findButton (*box, "Abort"));
             return true;
         },
     });
@@ -608,14 +610,14 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     mouse.click (knob, juce::ModifierKeys::rightButtonModifier);
 
     EXPECT_FALSE (user.timedOut());
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_EQ (menuBackground, juce::Colour (0xf0101010));
     EXPECT_EQ (boxTitle, "MIDI Learn");
     EXPECT_EQ (boxButtons, juce::StringArray ("OK, Done.", "Abort"));
     EXPECT_EQ (targetWhileBoxOpen, rptRate);
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
-    EXPECT_EQ (paneltest::frontModal(), nullptr);
+    EXPECT_EQ (guitest::frontModal(), nullptr);
 }
 
 TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
@@ -623,24 +625,24 @@ TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
     setEntry (rptRate, { 9, 4, 10, 90 });
     juce::String boxTitle;
 
-    paneltest::ScriptedUser user ({
+    guitest::ModalScript user ({
         [&]
         {
             auto* box = front<juce::AlertWindow>();
 
-            if (box == nullptr || paneltest::findButton (*box, "NO") == nullptr)
+            if (box == nullptr || guitest::findButton (*box, "NO") == nullptr)
                 return false;
 
             boxTitle = box->getName();
-            EXPECT_NE (paneltest::findButton (*box, "YES"), nullptr);
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, "NO"));
+            EXPECT_NE (guitest::findButton (*box, "YES"), nullptr);
+            guitest::Mouse (*box).click (*guitest::findButton (*box, "NO"));
             return true;
         },
     });
 
     menu.handleResult (rptRate, CContextMenu::unassignAll);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_EQ (boxTitle, "Reset whole map?");
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
 }
@@ -650,7 +652,7 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
     juce::File proposed;
     bool sawOwnBrowser = false;
 
-    paneltest::ScriptedUser user ({
+    guitest::ModalScript user ({
         [&]
         {
             auto* box = front<juce::FileChooserDialogBox>();
@@ -660,17 +662,17 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
 
             sawOwnBrowser = true;
 
-            if (auto* browser = paneltest::findComponent<juce::FileBrowserComponent> (*box))
+            if (auto* browser = guitest::findComponent<juce::FileBrowserComponent> (*box))
                 proposed = browser->getSelectedFile (0);
 
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, TRANS ("Cancel")));
+            guitest::Mouse (*box).click (*guitest::findButton (*box, TRANS ("Cancel")));
             return true;
         },
     });
 
     menu.handleResult (rptRate, CContextMenu::saveMidiMapFile);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_TRUE (sawOwnBrowser);
     EXPECT_EQ (proposed, juce::File::getCurrentWorkingDirectory().getChildFile ("MidiMap.xml"));
 }
@@ -713,7 +715,7 @@ namespace
 
         static juce::Component* openMenu()
         {
-            auto* modal = paneltest::frontModal();
+            auto* modal = guitest::frontModal();
             return modal != nullptr && dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
         }
 
@@ -728,7 +730,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
     setEntry (hissLevel, { 9, 4, 10, 90 });
     bool picked = false;
 
-    paneltest::ScriptedUser user ({
+    guitest::ModalScript user ({
         [&]
         {
             auto* menuWindow = openMenu();
@@ -744,10 +746,10 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
 
     panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_FALSE (user.timedOut()) << "no box opened for the closed panel";
     EXPECT_TRUE (picked);
-    EXPECT_EQ (paneltest::frontModal(), nullptr);
+    EXPECT_EQ (guitest::frontModal(), nullptr);
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
     EXPECT_EQ (entry (hissLevel), (Entry { 9, 4, 10, 90 }));
 }
@@ -783,7 +785,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
         setEntry (rptRate, { 7, 1, 0, 127 });
         int targetWhileBoxOpen = -2;
 
-        paneltest::ScriptedUser user ({
+        guitest::ModalScript user ({
             [&]
             {
                 auto* menuWindow = openMenu();
@@ -791,7 +793,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
             },
             [&]
             {
-                auto* box = dynamic_cast<juce::AlertWindow*> (paneltest::frontModal());
+                auto* box = dynamic_cast<juce::AlertWindow*> (guitest::frontModal());
 
                 if (box == nullptr)
                     return false;
@@ -799,14 +801,14 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
                 targetWhileBoxOpen = processor.midiLearnTarget.load();
                 sendController (3, 21, 64);
                 panel = nullptr;
-                guitest::Mouse (*box).click (*paneltest::findButton (*box, c.button));
+                guitest::Mouse (*box).click (*guitest::findButton (*box, c.button));
                 return true;
             },
         });
 
         panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
 
-        EXPECT_TRUE (user.finished());
+        EXPECT_TRUE (user.isFinished());
         EXPECT_FALSE (user.timedOut());
         EXPECT_EQ (panel, nullptr);
         EXPECT_EQ (entry (hissLevel), c.after);

@@ -1,9 +1,10 @@
 #include "BinaryData.h"
 #include "CContextMenu.h"
 #include "EditPanel.h"
-#include "PanelTestSupport.h"
 #include "ParameterHelpText.h"
 #include "PluginProcessor.h"
+#include "../support/GuiTestSupport.h"
+#include "../support/MenuReader.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ namespace
 
             panel->getContextMenu().prompts.showMenu = [this] (juce::PopupMenu& menu)
             {
-                shownMenus.push_back (paneltest::rowsOf (menu).front().text);
+                shownMenus.push_back (guitest::rowsOf (menu).front().text);
                 return 0;
             };
         }
@@ -311,8 +312,8 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     auto* parameter = processor.parameters[13];
     HostEar host;
     parameter->addListener (&host);
-    paneltest::Pointer pointer (window);
-    auto* textBox = paneltest::findComponent<juce::Label> (hiss);
+    guitest::Mouse pointer (window);
+    auto* textBox = guitest::findComponent<juce::Label> (hiss);
     ASSERT_NE (textBox, nullptr);
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -332,7 +333,7 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     EXPECT_EQ (textBox->getText(), juce::String ((int) dragged) + suffix);
 
     // The value bubble is up, inside the panel.
-    auto* bubble = paneltest::findComponent<juce::BubbleComponent> (*panel);
+    auto* bubble = guitest::findComponent<juce::BubbleComponent> (*panel);
     EXPECT_NE (bubble, nullptr);
 
     guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "edit-panel-dragging.png");
@@ -352,7 +353,7 @@ TEST_F (EditPanelOnFace, TheRightButtonOnASliderOnlyOpensItsMenu)
     auto* parameter = processor.parameters[13];
     HostEar host;
     parameter->addListener (&host);
-    paneltest::Pointer pointer (window);
+    guitest::Mouse pointer (window);
     const auto right = juce::ModifierKeys::rightButtonModifier;
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -416,7 +417,7 @@ TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
     processor.parameters[19]->setValueNotifyingHost (30.0f / 127.0f);   // tape_len
     build();
     auto& tape = slider ("tape_len");
-    paneltest::Pointer pointer (window);
+    guitest::Mouse pointer (window);
 
     for (const bool useAlt : { false, true })
     {

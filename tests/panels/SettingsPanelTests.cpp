@@ -1,8 +1,8 @@
 #include "BinaryData.h"
 #include "GlobalSettings.h"
-#include "PanelTestSupport.h"
 #include "PluginProcessor.h"
 #include "ZK417SettingsPanel.h"
+#include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +142,8 @@ TEST_F (SettingsPanelOnFace, TheLevelListPicksWithTheMouseAndKeys)
     guitest::Mouse mouse (window);
     mouse.click (level());
 
-    ASSERT_TRUE (guitest::pumpUntil ([] { return paneltest::frontModal() != nullptr; }));
-    auto* list = paneltest::frontModal();
+    ASSERT_TRUE (guitest::pumpUntil ([] { return guitest::frontModal() != nullptr; }));
+    auto* list = guitest::frontModal();
     guitest::saveScreenshot (list->createComponentSnapshot (list->getLocalBounds()), "settings-panel-level-list.png");
 
     // The list opens on the current level; the next one down is +1,5 dB.
