@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-namespace editortest
+namespace EditorTestSupport
 {
     //==============================================================================
     EditorTest::EditorTest()
@@ -24,7 +24,7 @@ namespace editortest
     {
         juce::PopupMenu::dismissAllActiveMenus();
         editor = nullptr;
-        guitest::pump (20);
+        GuiTestSupport::pump (20);
     }
 
     void EditorTest::holdTimer()

@@ -14,7 +14,7 @@
 
 // The editor's tests' fixture: the real editor of a real processor in a
 // window on the virtual display.
-namespace editortest
+namespace EditorTestSupport
 {
     //==============================================================================
     // A fresh processor starting from the factory bank, its editor built by
@@ -40,9 +40,9 @@ namespace editortest
         ProgramTestSupport::Values storedValues (int number);
 
         std::unique_ptr<Zk417_ex9AudioProcessor> processor;
-        guitest::DesktopHost window { editorWidth, editorHeight };
+        GuiTestSupport::DesktopHost window { editorWidth, editorHeight };
         std::unique_ptr<Zk417_ex9AudioProcessorEditor> editor;
-        guitest::Mouse mouse { window };
+        GuiTestSupport::Mouse mouse { window };
         juce::StringArray openedUrls;
         ProgramTestSupport::ScratchFolder scratch;
     };

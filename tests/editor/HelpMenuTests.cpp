@@ -3,8 +3,8 @@
 #include "MakerSite.h"
 #include "../update/LoopbackServer.h"
 
-using editortest::EditorTest;
-using guitest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace
@@ -17,7 +17,7 @@ namespace
         void runItem (const juce::String& item)
         {
             ModalScript script;
-            script.then (guitest::pickMenuItem (item));
+            script.then (GuiTestSupport::pickMenuItem (item));
             mouse.click (getEditor().buttons[Editor::helpButton]);
             EXPECT_TRUE (script.isFinished()) << item;
         }
@@ -49,7 +49,7 @@ TEST (HelpMenu, ItemsAndColours)
     const auto menu = buildHelpMenu();
     size_t row = 0;
 
-    for (const auto& item : guitest::rowsOf (menu))
+    for (const auto& item : GuiTestSupport::rowsOf (menu))
     {
         ASSERT_LT (row, std::size (rows));
         const auto& expected = rows[row++];
@@ -73,7 +73,7 @@ TEST (HelpMenu, ItemsAndColours)
 TEST_F (HelpMenuTest, DismissingTheMenuDoesNothing)
 {
     ModalScript script;
-    script.then (guitest::dismissMenu());
+    script.then (GuiTestSupport::dismissMenu());
     mouse.click (getEditor().buttons[Editor::helpButton]);
 
     EXPECT_TRUE (script.isFinished());
@@ -112,7 +112,7 @@ TEST_F (HelpMenuTest, CheckForUpdatesShowsANewerVersionAndOffersTheDownload)
         EXPECT_EQ (processor->updateResult->getState(), UpdateState::notChecked);
 
         clickDialogButton (yes ? "Yes" : "No");
-        guitest::runPostedMessages();
+        GuiTestSupport::runPostedMessages();
 
         EXPECT_FALSE (dialog.isVisible());
         EXPECT_EQ (openedUrls.size(), yes ? 1 : 0);

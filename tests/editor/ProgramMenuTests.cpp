@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-using editortest::EditorTest;
-using guitest::ModalScript;
-using guitest::ShownFileDialog;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
+using GuiTestSupport::ShownFileDialog;
 using Editor = Zk417_ex9AudioProcessorEditor;
 using namespace ProgramTestSupport;
 
@@ -63,7 +63,7 @@ namespace
         void runItem (const juce::String& item, std::initializer_list<ModalScript::Step> then = {})
         {
             ModalScript script;
-            script.then (guitest::pickMenuItem (item));
+            script.then (GuiTestSupport::pickMenuItem (item));
 
             for (auto& step : then)
                 script.then (step);
@@ -79,7 +79,7 @@ namespace
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
             // The answer reaches its callback through the modal manager's next message.
-            guitest::runPostedMessages();
+            GuiTestSupport::runPostedMessages();
         }
 
         void expectReport (const juce::String& title, const juce::String& message)
@@ -96,7 +96,7 @@ namespace
         void selectProgram (int number)
         {
             processor->setCurrentProgram (number);
-            ASSERT_TRUE (guitest::pumpUntil ([&] { return getEditor().shownProgramNumber == number; }));
+            ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return getEditor().shownProgramNumber == number; }));
         }
 
         juce::MemoryBlock bankBytes()
@@ -140,7 +140,7 @@ TEST (ProgramMenu, ItemsHeadersAndColours)
     const auto menu = buildProgramMenu();
     size_t row = 0;
 
-    for (const auto& item : guitest::rowsOf (menu))
+    for (const auto& item : GuiTestSupport::rowsOf (menu))
     {
         ASSERT_LT (row, std::size (rows));
         const auto& expected = rows[row++];
@@ -168,22 +168,22 @@ TEST_F (ProgramMenuTest, TheMenuOpensOnTheFileButtonInItsOwnLookAndADismissalDoe
 {
     const auto values = liveValues (*processor);
     const auto bank = bankBytes();
-    std::vector<guitest::ShownItem> shown;
+    std::vector<GuiTestSupport::ShownItem> shown;
     juce::Colour background;
 
     ModalScript script;
     script.then ([&]
     {
-        auto* menu = guitest::findOpenMenu();
+        auto* menu = GuiTestSupport::findOpenMenu();
 
         if (menu == nullptr)
             return false;
 
-        shown = guitest::getShownItems (*menu);
+        shown = GuiTestSupport::getShownItems (*menu);
         background = menu->findColour (juce::PopupMenu::backgroundColourId);
         return true;
     });
-    script.then (guitest::dismissMenu());
+    script.then (GuiTestSupport::dismissMenu());
     mouse.click (getEditor().buttons[Editor::fileButton]);
 
     EXPECT_TRUE (script.isFinished());
@@ -361,7 +361,7 @@ TEST_F (ProgramMenuTest, ImportProgramAppliesAValidFileWithoutTouchingTheBank)
     const auto bank = bankBytes();
 
     ShownFileDialog shown;
-    runItem ("Import Program", { guitest::chooseFile (file, &shown) });
+    runItem ("Import Program", { GuiTestSupport::chooseFile (file, &shown) });
 
     EXPECT_FALSE (shown.native) << "JUCE's own file browser";
     EXPECT_FALSE (shown.saving);
@@ -397,7 +397,7 @@ TEST_F (ProgramMenuTest, ImportProgramRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto label = getEditor().programLabel.getText();
 
-        runItem ("Import Program", { guitest::chooseFile (file) });
+        runItem ("Import Program", { GuiTestSupport::chooseFile (file) });
 
         expectReport ("Import Program", "This was not a valid Program file.");
         EXPECT_EQ (liveValues (*processor), values) << c.name;
@@ -417,7 +417,7 @@ TEST_F (ProgramMenuTest, ACancelledFileDialogChangesNothingAndShowsNothing)
     for (const auto* item : { "Import Program", "Export Program", "Import Bank", "Export Bank" })
     {
         ShownFileDialog shown;
-        runItem (item, { guitest::cancelFileDialog (&shown) });
+        runItem (item, { GuiTestSupport::cancelFileDialog (&shown) });
 
         EXPECT_EQ (shown.title, juce::String (item) + " File...");
         EXPECT_FALSE (shown.native);
@@ -437,13 +437,13 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The first dialog opens in the documents folder and proposes the label's text.
     ShownFileDialog first;
-    runItem ("Export Program", { guitest::cancelFileDialog (&first) });
+    runItem ("Export Program", { GuiTestSupport::cancelFileDialog (&first) });
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_TRUE (first.saving);
     EXPECT_EQ (first.proposed, documents.getChildFile ("Dirty SoundonSound.ZK417Program"));
 
     const auto file = scratch.file ("Dirty.ZK417Program");
-    runItem ("Export Program", { guitest::chooseFile (file) });
+    runItem ("Export Program", { GuiTestSupport::chooseFile (file) });
 
     expectReport ("Export Program", "Program exported successfully.");
     EXPECT_EQ (fileBytes (file), bytesOf (&processor->bank[6], sizeof (ProgramRecord)));
@@ -451,7 +451,7 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The next dialog starts in the folder of the file chosen last.
     ShownFileDialog next;
-    runItem ("Export Program", { guitest::cancelFileDialog (&next) });
+    runItem ("Export Program", { GuiTestSupport::cancelFileDialog (&next) });
     EXPECT_EQ (next.proposed, scratch.file ("Dirty SoundonSound.ZK417Program"));
 }
 
@@ -464,7 +464,7 @@ TEST_F (ProgramMenuTest, ExportReportsAFileThatCannotBeWritten)
 
     for (const auto& [item, kind] : cases)
     {
-        runItem (item, { guitest::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
+        runItem (item, { GuiTestSupport::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
         expectReport (item, "There was an error trying to write the requested file.");
         clickDialogButton ("OK");
     }
@@ -480,7 +480,7 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
     const auto defaultFile = fileBytes (defaultBankFile (*processor));
 
     selectProgram (0);
-    runItem ("Import Bank", { guitest::chooseFile (file) });
+    runItem ("Import Bank", { GuiTestSupport::chooseFile (file) });
 
     EXPECT_EQ (bankBytes(), bankImage (other));
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -513,7 +513,7 @@ TEST_F (ProgramMenuTest, ImportBankRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto values = liveValues (*processor);
 
-        runItem ("Import Bank", { guitest::chooseFile (file) });
+        runItem ("Import Bank", { GuiTestSupport::chooseFile (file) });
 
         expectReport ("Import Bank", "This was not a valid Program Bank file.");
         EXPECT_EQ (bankBytes(), bank) << name;
@@ -534,7 +534,7 @@ TEST_F (ProgramMenuTest, ExportBankAppendsTheExtensionUnlessTheNameEndsWithItExa
 
     for (const auto& [typed, written] : cases)
     {
-        runItem ("Export Bank", { guitest::chooseFile (scratch.file (typed)) });
+        runItem ("Export Bank", { GuiTestSupport::chooseFile (scratch.file (typed)) });
 
         expectReport ("Export Bank", "Program Bank exported successfully.");
         EXPECT_EQ (fileBytes (scratch.file (written)), bankBytes()) << typed;
@@ -548,12 +548,12 @@ TEST_F (ProgramMenuTest, ExportAsksBeforeReplacingAFile)
     file.replaceWithText ("keep me");
 
     // Declining returns to the browser, which is then cancelled.
-    runItem ("Export Bank", { guitest::chooseFile (file), guitest::answerOverwrite (false),
-                              guitest::cancelFileDialog() });
+    runItem ("Export Bank", { GuiTestSupport::chooseFile (file), GuiTestSupport::answerOverwrite (false),
+                              GuiTestSupport::cancelFileDialog() });
     EXPECT_EQ (file.loadFileAsString(), "keep me");
     EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
-    runItem ("Export Bank", { guitest::chooseFile (file), guitest::answerOverwrite (true) });
+    runItem ("Export Bank", { GuiTestSupport::chooseFile (file), GuiTestSupport::answerOverwrite (true) });
     EXPECT_EQ (fileBytes (file), bankBytes());
     expectReport ("Export Bank", "Program Bank exported successfully.");
 }
@@ -588,20 +588,20 @@ TEST_F (ProgramMenuTest, ExportAsksAboutTheFileWrittenNotTheNameTyped)
         {
             // Declining keeps the file and the browser, which is then cancelled.
             juce::String question;
-            runItem (c.item, { guitest::chooseFile (typed), guitest::answerOverwrite (false, &question),
-                               guitest::cancelFileDialog() });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed), GuiTestSupport::answerOverwrite (false, &question),
+                               GuiTestSupport::cancelFileDialog() });
             EXPECT_EQ (existing.loadFileAsString(), "keep me");
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
             EXPECT_TRUE (question.contains ("There's already a file called: " + written.getFullPathName())) << question;
             EXPECT_TRUE (question.contains ("Are you sure you want to overwrite it?"));
 
-            runItem (c.item, { guitest::chooseFile (typed), guitest::answerOverwrite (true) });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed), GuiTestSupport::answerOverwrite (true) });
         }
         else
         {
             // A question here would never be answered: the guard closes it.
             Watchdog guard (3000);
-            runItem (c.item, { guitest::chooseFile (typed) });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed) });
             EXPECT_FALSE (guard.fired) << "a question was asked";
             EXPECT_EQ (existing.loadFileAsString(), "keep me") << "only the file written counts";
         }

@@ -86,6 +86,6 @@ namespace GameTestSupport
         juce::Graphics g (scaled);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImage (*lcdFrameBuffer, 0, 0, lcdWidth * 2, lcdHeight * 2, 0, 0, lcdWidth, lcdHeight);
-        guitest::saveScreenshot (scaled, name);
+        GuiTestSupport::saveScreenshot (scaled, name);
     }
 }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using guitest::MenuRow;
-using guitest::rowsOf;
+using GuiTestSupport::MenuRow;
+using GuiTestSupport::rowsOf;
 
 namespace
 {
@@ -509,11 +509,11 @@ namespace
                 control->removeMouseListener (&menu);
         }
 
-        guitest::DesktopHost window { 300, 150 };
+        GuiTestSupport::DesktopHost window { 300, 150 };
         juce::Slider knob;
         juce::ToggleButton toggle;
         juce::Label label { {}, "Label" };
-        guitest::Mouse mouse { window };
+        GuiTestSupport::Mouse mouse { window };
     };
 }
 
@@ -557,7 +557,7 @@ namespace
         template <typename T>
         static T* front()
         {
-            auto* modal = guitest::frontModal();
+            auto* modal = GuiTestSupport::frontModal();
             return modal != nullptr ? dynamic_cast<T*> (modal) : nullptr;
         }
     };
@@ -572,17 +572,17 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     juce::StringArray boxButtons;
     int targetWhileBoxOpen = -2;
 
-    guitest::ModalScript user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             // The popup menu is up: move to the first item and take it.
-            menuWindow = guitest::frontModal();
+            menuWindow = GuiTestSupport::frontModal();
 
             if (menuWindow == nullptr || dynamic_cast<juce::AlertWindow*> (menuWindow.getComponent()) != nullptr)
                 return false;
 
             menuBackground = menuWindow->findColour (juce::PopupMenu::backgroundColourId);
-            guitest::saveScreenshot (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), "midi-menu.png");
+            GuiTestSupport::saveScreenshot (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), "midi-menu.png");
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
             return true;
@@ -597,12 +597,12 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
             boxTitle = box->getName();
 
             for (auto* buttonText : { "OK, Done.", "Abort" })
-                if (guitest::findButton (*box, buttonText) != nullptr)
+                if (GuiTestSupport::findButton (*box, buttonText) != nullptr)
                     boxButtons.add (buttonText);
 
             targetWhileBoxOpen = processor.midiLearnTarget.load();
             sendController (3, 21, 64);
-            guitest::Mouse (*box).click (*guitest::findButton (*box, "Abort"));
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, "Abort"));
             return true;
         },
     });
@@ -617,7 +617,7 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     EXPECT_EQ (targetWhileBoxOpen, rptRate);
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
-    EXPECT_EQ (guitest::frontModal(), nullptr);
+    EXPECT_EQ (GuiTestSupport::frontModal(), nullptr);
 }
 
 TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
@@ -625,17 +625,17 @@ TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
     setEntry (rptRate, { 9, 4, 10, 90 });
     juce::String boxTitle;
 
-    guitest::ModalScript user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* box = front<juce::AlertWindow>();
 
-            if (box == nullptr || guitest::findButton (*box, "NO") == nullptr)
+            if (box == nullptr || GuiTestSupport::findButton (*box, "NO") == nullptr)
                 return false;
 
             boxTitle = box->getName();
-            EXPECT_NE (guitest::findButton (*box, "YES"), nullptr);
-            guitest::Mouse (*box).click (*guitest::findButton (*box, "NO"));
+            EXPECT_NE (GuiTestSupport::findButton (*box, "YES"), nullptr);
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, "NO"));
             return true;
         },
     });
@@ -652,7 +652,7 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
     juce::File proposed;
     bool sawOwnBrowser = false;
 
-    guitest::ModalScript user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* box = front<juce::FileChooserDialogBox>();
@@ -662,10 +662,10 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
 
             sawOwnBrowser = true;
 
-            if (auto* browser = guitest::findComponent<juce::FileBrowserComponent> (*box))
+            if (auto* browser = GuiTestSupport::findComponent<juce::FileBrowserComponent> (*box))
                 proposed = browser->getSelectedFile (0);
 
-            guitest::Mouse (*box).click (*guitest::findButton (*box, TRANS ("Cancel")));
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, TRANS ("Cancel")));
             return true;
         },
     });
@@ -715,13 +715,13 @@ namespace
 
         static juce::Component* openMenu()
         {
-            auto* modal = guitest::frontModal();
+            auto* modal = GuiTestSupport::frontModal();
             return modal != nullptr && dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
         }
 
-        guitest::DesktopHost panelWindow { 1024, 340 };
+        GuiTestSupport::DesktopHost panelWindow { 1024, 340 };
         std::unique_ptr<EditPanel> panel;
-        guitest::Mouse panelMouse { panelWindow };
+        GuiTestSupport::Mouse panelMouse { panelWindow };
     };
 }
 
@@ -730,7 +730,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
     setEntry (hissLevel, { 9, 4, 10, 90 });
     bool picked = false;
 
-    guitest::ModalScript user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* menuWindow = openMenu();
@@ -749,7 +749,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
     EXPECT_TRUE (user.isFinished());
     EXPECT_FALSE (user.timedOut()) << "no box opened for the closed panel";
     EXPECT_TRUE (picked);
-    EXPECT_EQ (guitest::frontModal(), nullptr);
+    EXPECT_EQ (GuiTestSupport::frontModal(), nullptr);
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
     EXPECT_EQ (entry (hissLevel), (Entry { 9, 4, 10, 90 }));
 }
@@ -785,7 +785,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
         setEntry (rptRate, { 7, 1, 0, 127 });
         int targetWhileBoxOpen = -2;
 
-        guitest::ModalScript user ({
+        GuiTestSupport::ModalScript user ({
             [&]
             {
                 auto* menuWindow = openMenu();
@@ -793,7 +793,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
             },
             [&]
             {
-                auto* box = dynamic_cast<juce::AlertWindow*> (guitest::frontModal());
+                auto* box = dynamic_cast<juce::AlertWindow*> (GuiTestSupport::frontModal());
 
                 if (box == nullptr)
                     return false;
@@ -801,7 +801,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
                 targetWhileBoxOpen = processor.midiLearnTarget.load();
                 sendController (3, 21, 64);
                 panel = nullptr;
-                guitest::Mouse (*box).click (*guitest::findButton (*box, c.button));
+                GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, c.button));
                 return true;
             },
         });

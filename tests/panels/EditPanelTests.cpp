@@ -45,7 +45,7 @@ namespace
 
             panel->getContextMenu().prompts.showMenu = [this] (juce::PopupMenu& menu)
             {
-                shownMenus.push_back (guitest::rowsOf (menu).front().text);
+                shownMenus.push_back (GuiTestSupport::rowsOf (menu).front().text);
                 return 0;
             };
         }
@@ -86,7 +86,7 @@ namespace
         }
 
         Zk417_ex9AudioProcessor processor;
-        guitest::DesktopHost window { 1024, 447 };
+        GuiTestSupport::DesktopHost window { 1024, 447 };
         std::unique_ptr<EditPanel> panel;
         std::vector<juce::String> shownMenus;
     };
@@ -265,7 +265,7 @@ TEST_F (EditPanelOnFace, RockerSwitchesShowTheirStateWords)
             reference.setStateTexts (c.off, c.on);
             reference.setSize (r.getWidth(), r.getHeight());
             reference.setToggleState (on, juce::dontSendNotification);
-            EXPECT_TRUE (sameImage (guitest::paint (r), guitest::paint (reference)));
+            EXPECT_TRUE (sameImage (GuiTestSupport::paint (r), GuiTestSupport::paint (reference)));
         }
     }
 }
@@ -276,7 +276,7 @@ TEST_F (EditPanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTh
     auto* parameter = processor.parameters[32];   // 501_chor
     HostEar host;
     parameter->addListener (&host);
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
     auto& chorus = rocker ("501_chor");
 
     mouse.click (chorus);
@@ -312,8 +312,8 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     auto* parameter = processor.parameters[13];
     HostEar host;
     parameter->addListener (&host);
-    guitest::Mouse pointer (window);
-    auto* textBox = guitest::findComponent<juce::Label> (hiss);
+    GuiTestSupport::Mouse pointer (window);
+    auto* textBox = GuiTestSupport::findComponent<juce::Label> (hiss);
     ASSERT_NE (textBox, nullptr);
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -333,10 +333,10 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     EXPECT_EQ (textBox->getText(), juce::String ((int) dragged) + suffix);
 
     // The value bubble is up, inside the panel.
-    auto* bubble = guitest::findComponent<juce::BubbleComponent> (*panel);
+    auto* bubble = GuiTestSupport::findComponent<juce::BubbleComponent> (*panel);
     EXPECT_NE (bubble, nullptr);
 
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "edit-panel-dragging.png");
+    GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "edit-panel-dragging.png");
 
     pointer.up (hiss, { 60 + 64, 12 });
     EXPECT_EQ (hiss.getTextValueSuffix(), juce::String());
@@ -353,7 +353,7 @@ TEST_F (EditPanelOnFace, TheRightButtonOnASliderOnlyOpensItsMenu)
     auto* parameter = processor.parameters[13];
     HostEar host;
     parameter->addListener (&host);
-    guitest::Mouse pointer (window);
+    GuiTestSupport::Mouse pointer (window);
     const auto right = juce::ModifierKeys::rightButtonModifier;
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -417,7 +417,7 @@ TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
     processor.parameters[19]->setValueNotifyingHost (30.0f / 127.0f);   // tape_len
     build();
     auto& tape = slider ("tape_len");
-    guitest::Mouse pointer (window);
+    GuiTestSupport::Mouse pointer (window);
 
     for (const bool useAlt : { false, true })
     {
@@ -483,7 +483,7 @@ TEST_F (EditPanelOnFace, Screenshot)
     processor.parameters[32]->setValueNotifyingHost (1.0f);
     build();
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-    guitest::saveScreenshot (shot, "edit-panel.png");
+    GuiTestSupport::saveScreenshot (shot, "edit-panel.png");
 
     // The panel's own colour shows between the controls.
     EXPECT_EQ (shot.getPixelAt (5, 92 + 5), juce::Colour (0xff0f180f));

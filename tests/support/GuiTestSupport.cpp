@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-namespace guitest
+namespace GuiTestSupport
 {
     void pump (int milliseconds)
     {

@@ -7,7 +7,7 @@
 
 // Helpers for the GUI tests: real components on a real (virtual) display,
 // painted into images and driven with mouse events.
-namespace guitest
+namespace GuiTestSupport
 {
     // Lets the message loop run, so timers, animations and async messages happen.
     void pump (int milliseconds);

@@ -1,6 +1,6 @@
 #include "MenuReader.h"
 
-namespace guitest
+namespace GuiTestSupport
 {
     std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
     {

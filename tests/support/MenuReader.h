@@ -5,7 +5,7 @@
 #include <vector>
 
 // Reading menus: as built (a PopupMenu object) and as shown on screen.
-namespace guitest
+namespace GuiTestSupport
 {
     // One row of a popup menu as built.
     struct MenuRow

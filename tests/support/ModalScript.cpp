@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace guitest
+namespace GuiTestSupport
 {
     namespace
     {

@@ -10,7 +10,7 @@
 
 // Plays the user's part while the code under test runs a modal loop: menus,
 // file dialogs and message boxes are answered by scripted steps.
-namespace guitest
+namespace GuiTestSupport
 {
     //==============================================================================
     // Steps run one after the other from a timer, which keeps firing inside
