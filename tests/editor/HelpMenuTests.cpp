@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "HelpMenu.h"
 #include "MakerSite.h"
-#include "../update/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 
 using EditorTestSupport::EditorTest;
 using GuiTestSupport::ModalScript;

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "../support/OtherXWindow.h"
-#include "../update/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 
 #include <memory>
 

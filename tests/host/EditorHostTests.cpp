@@ -1,5 +1,5 @@
-#include "DisplayUser.h"
-#include "FaceOnDisplay.h"
+#include "../support/DisplayUser.h"
+#include "../support/FaceOnDisplay.h"
 #include "HostedPlugin.h"
 #include "../support/GuiTestSupport.h"
 

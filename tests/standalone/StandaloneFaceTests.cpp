@@ -1,5 +1,5 @@
-#include "../host/DisplayUser.h"
-#include "../host/FaceOnDisplay.h"
+#include "../support/DisplayUser.h"
+#include "../support/FaceOnDisplay.h"
 #include "../support/GuiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,5 +1,5 @@
 #include "../support/ScratchSettings.h"
-#include "LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 #include "PluginProcessor.h"
 #include "UpdateCheck.h"
 
