@@ -23,9 +23,12 @@ enum GlobalSettingIndex
     receiveProgramChangesSetting = 2 // glb_rpc
 };
 
-extern const GlobalSettingDescriptor globalSettingDescriptors[numGlobalSettings];
+namespace GlobalSettings
+{
+    extern const GlobalSettingDescriptor globalSettingDescriptors[numGlobalSettings];
 
-// The linear output gain for an output level: 2 ^ ((1.5 level - 3) / 6), in
-// single precision. Levels outside 0..4 are honoured; a level so high that the
-// power overflows gives the largest finite gain instead of infinity.
-float outputGainForLevel (int outputLevel) noexcept;
+    // The linear output gain for an output level: 2 ^ ((1.5 level - 3) / 6), in
+    // single precision. Levels outside 0..4 are honoured; a level so high that the
+    // power overflows gives the largest finite gain instead of infinity.
+    float outputGainForLevel (int outputLevel) noexcept;
+}

@@ -302,17 +302,12 @@ const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
     if (! isProgramNumber (index))
         return {};
 
-    char name[sizeof (ProgramRecord::name)];
-
-    {
-        const RecordGuard::Lock records (recordGuard);
-        std::memcpy (name, bank[index].name, sizeof (name));
-    }
+    const auto name = copyName (bank[index]);
 
     // Each stored byte is one ISO 8859-1 character.
     juce::String result;
 
-    for (size_t i = 0; i < sizeof (name) && name[i] != 0; ++i)
+    for (size_t i = 0; i < name.size() && name[i] != 0; ++i)
         result += (juce::juce_wchar) (uint8_t) name[i];
 
     return result;
@@ -324,7 +319,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
         return;
 
     const RecordGuard::Lock records (recordGuard);
-    setTextField (bank[index].name, newName.toRawUTF8());
+    ProgramText::setTextField (bank[index].name, newName.toRawUTF8());
 }
 
 //==============================================================================

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <optional>
 #include <memory>
+#include <vector>
 
 // The plug-in's processor: owns the parameters, the programs, the MIDI map,
 // the global settings, the update-check result, the outgoing controller queue
@@ -112,6 +113,21 @@ public:
     bool loadBankFile (const juce::String& path);
     bool saveBankFile (const juce::String& path);
 
+    // Names as the editor shows them: a stored program's (empty for a number
+    // outside the bank), all 128 in bank order, and the current program's.
+    juce::String getStoredProgramName (int number);
+    std::vector<juce::String> getStoredProgramNames();
+    juce::String getCurrentProgramName();
+
+    // Loads the current program again, which undoes edits not stored.
+    void reloadCurrentProgram();
+
+    // The program clipboard. Copying takes the stored program of the current
+    // number; pasting makes the clipboard's program the current one and loads
+    // it, and returns false without a copy to paste.
+    void copyProgramToClipboard();
+    bool pasteProgramFromClipboard();
+
     // Called first in every audio block: marks the audio thread for the
     // records guard and applies a program change that an earlier block had
     // to leave pending.
@@ -127,7 +143,7 @@ public:
     void saveSettings();
 
     // Update check: the daily gate on "tmp.bin", and a check started on a
-    // thread of its own. The manual check is runUpdateCheck (UpdateCheck.h).
+    // thread of its own. The manual check is UpdateCheck::runUpdateCheck.
     bool isUpdateCheckDue();
     void startUpdateCheckThread();
 
@@ -142,10 +158,6 @@ public:
     //==============================================================================
     // Shared state. Fields other threads reach are atomics.
     juce::String settingsFolder;
-    ProgramRecord currentProgram {};
-    ProgramRecord clipboardProgram {};
-    ProgramBank bank {};
-    bool clipboardValid = false;
     std::atomic<int> currentProgramNumber { 0 };
     juce::String defaultBankPath;
     std::array<VRdParameter*, numParameters> parameters {};
@@ -167,13 +179,16 @@ public:
     std::atomic<int> rateDivider { 0 };
     std::atomic<juce::int64> lastStateRestoreMs { 0 };
 
-    // Guards bank, currentProgram, clipboardProgram and clipboardValid: other
-    // threads take RecordGuard::Lock around every read or write of them.
-    RecordGuard recordGuard;
     // A bank program that the audio thread could not load yet; -1 for none.
     std::atomic<int> pendingProgram { -1 };
 
 private:
+    using NameField = std::array<char, sizeof (ProgramRecord::name)>;
+
+    // Copies the name fields of count records from first on, under the guard.
+    void copyNames (const ProgramRecord* first, int count, NameField* names);
+    NameField copyName (const ProgramRecord& record);
+
     // For this long after a state restore, program changes keep the restored
     // values instead of loading the program's own.
     static constexpr juce::int64 stateRestoreWindowMs = 200;
@@ -190,6 +205,15 @@ private:
     // replaces it with the pending controller echoes.
     void exchangeBlockMidi (juce::MidiBuffer& midiMessages);
 
+    // The program records. Only the processor's own operations touch them:
+    // other threads take the guard around every read or write, and the audio
+    // thread only tries it.
+    ProgramRecord currentProgram {};
+    ProgramRecord clipboardProgram {};
+    ProgramBank bank {};
+    bool clipboardValid = false;
+    RecordGuard recordGuard;
+
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;
 
@@ -201,6 +225,8 @@ private:
     // The dry input delayed by the resampler's latency, for bypassed blocks.
     // Prepared, reset and used under the same rules as the resampler.
     BypassDelay bypassDelay;
+
+    friend class ProgramRecordsProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
 };

@@ -50,32 +50,35 @@ static_assert (sizeof (ProgramBank) == 857088, "program bank layout");
 // 'WPL4' as a four-character constant, stored little-endian: a record begins "4LPW".
 constexpr int32_t programMagic = ('W' << 24) | ('P' << 16) | ('L' << 8) | '4';
 
-// The length of the first length bytes of UTF-8 text that hold whole
-// characters: a last character whose lead byte announces more bytes than are
-// there is left out.
-inline size_t wholeUtf8Characters (const char* text, size_t length) noexcept
+namespace ProgramText
 {
-    for (size_t back = 1; back <= 3 && back <= length; ++back)
+    // The length of the first length bytes of UTF-8 text that hold whole
+    // characters: a last character whose lead byte announces more bytes than are
+    // there is left out.
+    inline size_t wholeUtf8Characters (const char* text, size_t length) noexcept
     {
-        const auto byte = (unsigned char) text[length - back];
+        for (size_t back = 1; back <= 3 && back <= length; ++back)
+        {
+            const auto byte = (unsigned char) text[length - back];
 
-        if ((byte & 0xc0) == 0x80)
-            continue;
+            if ((byte & 0xc0) == 0x80)
+                continue;
 
-        const size_t sequence = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-        return sequence > back ? length - back : length;
+            const size_t sequence = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+            return sequence > back ? length - back : length;
+        }
+
+        return length;
     }
 
-    return length;
-}
-
-// Copies text into a fixed field: at most size - 1 bytes, never part of a
-// UTF-8 character, the rest zero.
-template <size_t size>
-void setTextField (char (&field)[size], const char* text) noexcept
-{
-    auto length = strnlen (text, size - 1);
-    std::memcpy (field, text, length);
-    length = wholeUtf8Characters (field, length);
-    std::memset (field + length, 0, size - length);
+    // Copies text into a fixed field: at most size - 1 bytes, never part of a
+    // UTF-8 character, the rest zero.
+    template <size_t size>
+    void setTextField (char (&field)[size], const char* text) noexcept
+    {
+        auto length = strnlen (text, size - 1);
+        std::memcpy (field, text, length);
+        length = wholeUtf8Characters (field, length);
+        std::memset (field + length, 0, size - length);
+    }
 }

@@ -322,20 +322,7 @@ void UpdateCheck::waitForRunningChecks()
     BackgroundChecks::getInstance().waitForAll();
 }
 
-void runUpdateCheck (Zk417_ex9AudioProcessor& processor)
+void UpdateCheck::runUpdateCheck (Zk417_ex9AudioProcessor& processor)
 {
     UpdateCheck::check (UpdateCheck::makeRequestUrl (processor.updateSiteUrl), *processor.updateResult);
-}
-
-//==============================================================================
-bool Zk417_ex9AudioProcessor::isUpdateCheckDue()
-{
-    return UpdateCheck::isDue (juce::File (settingsFolder + "tmp.bin"), UpdateCheck::getTodayText());
-}
-
-void Zk417_ex9AudioProcessor::startUpdateCheckThread()
-{
-    // The thread gets the address and the shared result, never the processor.
-    // When it cannot be started the processor simply goes without the check.
-    UpdateCheck::startInBackground (UpdateCheck::makeRequestUrl (updateSiteUrl), updateResult);
 }

@@ -80,8 +80,8 @@ namespace UpdateCheck
     // its thread joined. Tests call these directly.
     void cancelRunningChecks();
     void waitForRunningChecks();
-}
 
-// The update check for a processor, run on the calling thread: the help menu's
-// "Check for updates" calls it on the message thread, then shows the result.
-void runUpdateCheck (Zk417_ex9AudioProcessor& processor);
+    // The update check for a processor, run on the calling thread: the help menu's
+    // "Check for updates" calls it on the message thread, then shows the result.
+    void runUpdateCheck (Zk417_ex9AudioProcessor& processor);
+}

@@ -1,7 +1,4 @@
 #include "HelpMenu.h"
-#include "MakerSite.h"
-#include "MenuLook.h"
-#include "PluginEditor.h"
 
 const char* const manualPage = "/?a=downloads&d=pdf&PID=";
 const char* const supportPage = "/?a=support";
@@ -20,88 +17,4 @@ juce::PopupMenu buildHelpMenu()
     menu.addColouredItem (about, "About", text);
 
     return menu;
-}
-
-//==============================================================================
-void Zk417_ex9AudioProcessorEditor::showHelpMenu()
-{
-    MenuLook look;
-    auto menu = buildHelpMenu();
-    menu.setLookAndFeel (&look);
-
-    const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
-    const int result = menu.show();
-
-    if (editor != nullptr)
-        performHelpMenuItem (result);
-}
-
-void Zk417_ex9AudioProcessorEditor::performHelpMenuItem (int itemId)
-{
-    switch (itemId)
-    {
-        case usersManual:
-            openUrl (makeSitePage (juce::String (manualPage) + makerProductId));
-            break;
-
-        case supportAndFaq:
-            openUrl (makeSitePage (supportPage));
-            break;
-
-        case checkForUpdates:
-            // Blocks the message thread until the server answers or the request times out.
-            runUpdateCheck (processor);
-            showUpdateResult();
-            break;
-
-        case about:
-            showAboutScreen();
-            break;
-
-        default:
-            break;
-    }
-}
-
-void Zk417_ex9AudioProcessorEditor::showUpdateResult()
-{
-    // Taken and marked shown in one step, so each result is shown once.
-    const auto result = processor.updateResult->take();
-
-    switch (result.state)
-    {
-        case UpdateState::noAnswer:
-            innerDialog->show ("Network Error.",
-                               "Unable to establish a connection to the server.\nPlease check your Internet connection and retry later.",
-                               "OK", "CANCEL", nullptr);
-            break;
-
-        case UpdateState::updateAvailable:
-        {
-            const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
-            innerDialog->show ("Version Information.", result.message + "\nDo you wish to download the update?",
-                               "Yes", "No", juce::ModalCallbackFunction::create ([editor] (int answer)
-            {
-                if (editor != nullptr)
-                    editor->openDownloadPage (answer);
-            }));
-            break;
-        }
-
-        case UpdateState::upToDate:
-            innerDialog->show ("Version Information.", result.message, "OK", "CANCEL", nullptr);
-            break;
-
-        case UpdateState::notChecked:
-        default:
-            break;
-    }
-}
-
-void Zk417_ex9AudioProcessorEditor::openDownloadPage (int result)
-{
-    const auto page = makeSitePage (juce::String (downloadPage) + makerProductId);
-
-    if (result != 0)
-        openUrl (page);
 }

@@ -3,7 +3,6 @@
 #include "EditorControls.h"
 #include "GlobalSettings.h"
 #include "ParameterHelpText.h"
-#include "ProgramNameText.h"
 
 #include <cstring>
 
@@ -95,7 +94,7 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
 
     programLabel.setBounds (programLabelArea.x, programLabelArea.y, programLabelArea.width, programLabelArea.height);
     const int currentNumber = processor.currentProgramNumber.load();
-    const auto currentName = getStoredName (currentNumber);
+    const auto currentName = processor.getStoredProgramName (currentNumber);
     programLabel.setText (currentName.isNotEmpty() ? currentName : juce::String ("Couldn't load Programs!"),
                           juce::dontSendNotification);
     shownProgramNumber = currentNumber;
@@ -361,54 +360,6 @@ void Zk417_ex9AudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 }
 
 //==============================================================================
-juce::String Zk417_ex9AudioProcessorEditor::getStoredName (int number)
-{
-    if (number < 0 || number >= numPrograms)
-        return {};
-
-    char name[sizeof (ProgramRecord::name)];
-
-    {
-        const RecordGuard::Lock records (processor.recordGuard);
-        std::memcpy (name, processor.bank[number].name, sizeof (name));
-    }
-
-    return programNameText (name, sizeof (name));
-}
-
-std::vector<juce::String> Zk417_ex9AudioProcessorEditor::getStoredNames()
-{
-    using NameField = std::array<char, sizeof (ProgramRecord::name)>;
-    std::vector<NameField> fields ((size_t) numPrograms);
-
-    {
-        const RecordGuard::Lock records (processor.recordGuard);
-
-        for (int i = 0; i < numPrograms; ++i)
-            std::memcpy (fields[(size_t) i].data(), processor.bank[i].name, sizeof (NameField));
-    }
-
-    std::vector<juce::String> names;
-    names.reserve (fields.size());
-
-    for (const auto& field : fields)
-        names.push_back (programNameText (field.data(), field.size()));
-
-    return names;
-}
-
-juce::String Zk417_ex9AudioProcessorEditor::getCurrentProgramName()
-{
-    char name[sizeof (ProgramRecord::name)];
-
-    {
-        const RecordGuard::Lock records (processor.recordGuard);
-        std::memcpy (name, processor.currentProgram.name, sizeof (name));
-    }
-
-    return programNameText (name, sizeof (name));
-}
-
 void Zk417_ex9AudioProcessorEditor::showAboutScreen()
 {
     aboutScreen->show();

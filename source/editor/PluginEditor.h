@@ -18,7 +18,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // The plug-in's own window: a fixed 1024 x 447 face of film-strip controls
 // over one background image, with the program name, the VU meter and the
@@ -122,11 +121,6 @@ private:
     // Sets a knob's value text to the engine's text for its parameter's value;
     // keeps the previous text while no engine can be used.
     void refreshValueText (FilmstripSlider& knob, int index);
-
-    // The stored name of a bank program, read under the records guard.
-    juce::String getStoredName (int number);
-    std::vector<juce::String> getStoredNames();
-    juce::String getCurrentProgramName();
 
     void showAboutScreen();
 

@@ -21,7 +21,7 @@ ZK417SettingsPanel::ZK417SettingsPanel (Zk417_ex9AudioProcessor* processorToUse)
 
     for (int i = 0; i < numGlobalSettings; ++i)
     {
-        const auto& descriptor = globalSettingDescriptors[i];
+        const auto& descriptor = GlobalSettings::globalSettingDescriptors[i];
         const auto value = processor->globalSettings[(size_t) i].load();
 
         if (descriptor.max - descriptor.min == 1)
@@ -123,7 +123,7 @@ void ZK417SettingsPanel::setSettingById (const juce::String& id, double x)
 {
     for (int i = 0; i < numGlobalSettings; ++i)
     {
-        const auto& descriptor = globalSettingDescriptors[i];
+        const auto& descriptor = GlobalSettings::globalSettingDescriptors[i];
 
         if (id == descriptor.id)
         {
@@ -133,5 +133,5 @@ void ZK417SettingsPanel::setSettingById (const juce::String& id, double x)
     }
 
     // The audio thread picks the new gain up with its next block.
-    processor->outputGain = outputGainForLevel (processor->globalSettings[outputLevelSetting].load());
+    processor->outputGain = GlobalSettings::outputGainForLevel (processor->globalSettings[outputLevelSetting].load());
 }

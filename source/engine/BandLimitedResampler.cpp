@@ -102,6 +102,7 @@ void BandLimitedResampler::prepare (int newFactor)
     const int inputDelay = std::max (0, 2 * factor * halfLength + 1 - chainDelay);
     latency = chainDelay + inputDelay;
 
+    groupsPerChunk = std::max (1, chunkFrames / factor);
     const size_t numHalfbands = halfbandLengths.size();
     halfbandDecimators.resize (numHalfbands);
     halfbandInterpolators.resize (numHalfbands);
@@ -113,14 +114,19 @@ void BandLimitedResampler::prepare (int newFactor)
         halfbandInterpolators[numHalfbands - 1 - i].prepare (taps);
     }
 
-    decimator.prepare (sharpTaps, sharpFactor, numHalfbands == 0 ? inputDelay : 0);
-    interpolator.prepare (sharpTaps, sharpFactor);
+    decimator.prepare (sharpTaps, sharpFactor, numHalfbands == 0 ? inputDelay : 0, groupsPerChunk);
+    interpolator.prepare (sharpTaps, sharpFactor, groupsPerChunk);
 
+    const auto chunkValues = (size_t) (2 * factor * groupsPerChunk);
     input.assign ((size_t) (2 * factor), 0.0f);
     output.assign ((size_t) (2 * factor), 0.0f);
 
     for (auto& frames : scratch)
-        frames.assign ((size_t) (2 * factor), 0.0f);
+        frames.assign (chunkValues, 0.0f);
+
+    chunkInput.assign (chunkValues, 0.0f);
+    chunkBase.assign ((size_t) (2 * groupsPerChunk), 0.0f);
+    chunkOutput.assign (chunkValues + (size_t) (2 * factor), 0.0f);
 }
 
 void BandLimitedResampler::reset() noexcept
@@ -140,10 +146,9 @@ void BandLimitedResampler::reset() noexcept
     std::fill (output.begin(), output.end(), 0.0f);
 }
 
-void BandLimitedResampler::decimate (float* frame) noexcept
+void BandLimitedResampler::decimate (const float* frames, int numGroups, float* baseFrames) noexcept
 {
-    const float* frames = input.data();
-    int numFrames = factor;
+    int numFrames = factor * numGroups;
 
     for (size_t i = 0; i < halfbandDecimators.size(); ++i)
     {
@@ -153,21 +158,21 @@ void BandLimitedResampler::decimate (float* frame) noexcept
         frames = next;
     }
 
-    decimator.process (frames, frame);
+    decimator.process (frames, baseFrames, numGroups);
 }
 
-void BandLimitedResampler::interpolate (const float* frame) noexcept
+void BandLimitedResampler::interpolate (const float* baseFrames, int numGroups, float* frames) noexcept
 {
     const size_t numHalfbands = halfbandInterpolators.size();
-    float* frames = numHalfbands == 0 ? output.data() : scratch[0].data();
-    int numFrames = factor >> numHalfbands;
-    interpolator.process (frame, frames);
+    float* stageFrames = numHalfbands == 0 ? frames : scratch[0].data();
+    int numFrames = (factor >> numHalfbands) * numGroups;
+    interpolator.process (baseFrames, stageFrames, numGroups);
 
     for (size_t i = 0; i < numHalfbands; ++i)
     {
-        float* next = i + 1 == numHalfbands ? output.data() : scratch[(i + 1) % 2].data();
-        halfbandInterpolators[i].process (frames, next, numFrames);
-        frames = next;
+        float* next = i + 1 == numHalfbands ? frames : scratch[(i + 1) % 2].data();
+        halfbandInterpolators[i].process (stageFrames, next, numFrames);
+        stageFrames = next;
         numFrames *= 2;
     }
 }

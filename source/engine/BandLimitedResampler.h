@@ -2,6 +2,7 @@
 
 #include "ResamplingStages.h"
 
+#include <algorithm>
 #include <vector>
 
 // Runs a base-rate process at a device rate that is a whole multiple of the
@@ -53,9 +54,19 @@ public:
         float* in = input.data();
         const float* out = output.data();
         int position = phase;
+        int i = 0;
 
-        for (int i = 0; i < numFrames; ++i)
+        while (i < numFrames)
         {
+            // Whole groups go through the filters together.
+            if (position == 0 && numFrames - i >= factor)
+            {
+                const int groups = std::min ((numFrames - i) / factor, groupsPerChunk);
+                processGroups (left + i, right != nullptr ? right + i : nullptr, groups, processFrame);
+                i += groups * factor;
+                continue;
+            }
+
             float* inFrame = in + 2 * position;
             const float* outFrame = out + 2 * position;
             const float inLeft = left[i];
@@ -67,14 +78,15 @@ public:
 
             inFrame[0] = inLeft;
             inFrame[1] = inRight;
+            ++i;
 
             if (++position == factor)
             {
                 position = 0;
                 float frame[2];
-                decimate (frame);
+                decimate (in, 1, frame);
                 processFrame (frame[0], frame[1]);
-                interpolate (frame);
+                interpolate (frame, 1, output.data());
             }
         }
 
@@ -86,12 +98,53 @@ public:
     static constexpr int halfLength = 50;
 
 private:
-    void decimate (float* frame) noexcept;
-    void interpolate (const float* frame) noexcept;
+    // Device frames that go through the filters together at most.
+    static constexpr int chunkFrames = 256;
+
+    // numGroups groups of device frames (interleaved) to as many base-rate frames, and back.
+    void decimate (const float* frames, int numGroups, float* baseFrames) noexcept;
+    void interpolate (const float* baseFrames, int numGroups, float* frames) noexcept;
+
+    // Whole groups from the start of a group on: each group's result plays
+    // during the next group, as frame by frame.
+    template <typename BaseRateProcess>
+    void processGroups (float* left, float* right, int numGroups, BaseRateProcess& processFrame) noexcept
+    {
+        const int numFrames = numGroups * factor;
+        float* frames = chunkInput.data();
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right != nullptr ? right[i] : left[i];
+        }
+
+        float* baseFrames = chunkBase.data();
+        decimate (frames, numGroups, baseFrames);
+
+        for (int g = 0; g < numGroups; ++g)
+            processFrame (baseFrames[2 * g], baseFrames[2 * g + 1]);
+
+        // The result goes after the previous group's, which plays first.
+        float* result = chunkOutput.data();
+        interpolate (baseFrames, numGroups, result + 2 * factor);
+        std::copy (output.begin(), output.end(), result);
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] = result[2 * i];
+
+            if (right != nullptr)
+                right[i] = result[2 * i + 1];
+        }
+
+        std::copy (result + 2 * numFrames, result + 2 * (numFrames + factor), output.begin());
+    }
 
     int factor = 1;
     int latency = 0;
     int phase = 0;
+    int groupsPerChunk = 1;
 
     // Half-band decimators from the device rate down, interpolators from the
     // sharp stage up.
@@ -101,6 +154,7 @@ private:
     std::vector<ResamplingStages::HalfbandInterpolator> halfbandInterpolators;
 
     // One group of device frames in, the previous group's result out, and the
-    // frames between the stages (interleaved stereo).
-    std::vector<float> input, output, scratch[2];
+    // frames between the stages (interleaved stereo); the chunk's frames in,
+    // at the base rate, and out (behind the previous group's result).
+    std::vector<float> input, output, scratch[2], chunkInput, chunkBase, chunkOutput;
 };

@@ -22,15 +22,30 @@ void BypassDelay::write (const float* left, const float* right, int numFrames) n
     if (length == 0)
         return;
 
-    for (int i = 0; i < numFrames; ++i)
+    // Only the newest `length` frames can ever be played.
+    if (numFrames > length)
     {
-        lineLeft[(size_t) position] = left[i];
+        left += numFrames - length;
+        right = right != nullptr ? right + (numFrames - length) : nullptr;
+        position = (position + numFrames - length) % length;
+        numFrames = length;
+    }
+
+    // At most two runs: up to the line's end, then from its start.
+    while (numFrames > 0)
+    {
+        const int run = std::min (numFrames, length - position);
+        std::copy (left, left + run, lineLeft.begin() + position);
 
         if (right != nullptr)
-            lineRight[(size_t) position] = right[i];
+        {
+            std::copy (right, right + run, lineRight.begin() + position);
+            right += run;
+        }
 
-        if (++position == length)
-            position = 0;
+        left += run;
+        numFrames -= run;
+        position = (position + run) % length;
     }
 }
 

@@ -39,14 +39,17 @@ namespace
 }
 
 //==============================================================================
-void StereoHistory::prepare (int spanFrames, bool keepReversed)
+void StereoHistory::prepare (int spanFrames, bool keepReversed, int maxFramesPerPush)
 {
     span = std::max (1, spanFrames);
 
-    // Room for as many new frames again, so the run moves once every span frames at most.
-    capacity = 2 * span + 64;
+    // Room for as many new frames again and one push more, so the run moves
+    // once every span frames at most.
+    capacity = 2 * span + 64 + std::max (1, maxFramesPerPush);
     frames.assign ((size_t) (2 * capacity), 0.0f);
     reversed.assign (keepReversed ? (size_t) (2 * capacity) : 0, 0.0f);
+    framesData = frames.data();
+    reversedData = keepReversed ? reversed.data() : nullptr;
     end = span;
 }
 
@@ -90,9 +93,9 @@ void SymmetricFilter::prepare (const std::vector<double>& tapsByAge, double gain
         pairTaps[i / 8].values[i % 8] = values[i];
 }
 
-void SymmetricFilter::run (const StereoHistory& history, float* result) const noexcept
+void SymmetricFilter::run (const StereoHistory& history, int skip, float* result) const noexcept
 {
-    ResamplingKernels::addUpSymmetric (pairTaps.data(), history.oldestFirst (length, delay), history.newestFirst (delay),
+    ResamplingKernels::addUpSymmetric (pairTaps.data(), history.oldestFirst (length, delay + skip), history.newestFirst (delay + skip),
                                        (int) pairTaps.size(), result);
 }
 
@@ -104,11 +107,11 @@ void SymmetricFilter::padToSameLength (SymmetricFilter& first, SymmetricFilter& 
 }
 
 void SymmetricFilter::runPair (const SymmetricFilter& first, const SymmetricFilter& second, const StereoHistory& history,
-                               float* firstResult, float* secondResult) noexcept
+                               int skip, float* firstResult, float* secondResult) noexcept
 {
-    ResamplingKernels::addUpSymmetricPair (first.pairTaps.data(), history.oldestFirst (first.length, 0),
-                                           second.pairTaps.data(), history.oldestFirst (second.length, 0),
-                                           history.newestFirst (0), (int) first.pairTaps.size(), firstResult, secondResult);
+    ResamplingKernels::addUpSymmetricPair (first.pairTaps.data(), history.oldestFirst (first.length, skip),
+                                           second.pairTaps.data(), history.oldestFirst (second.length, skip),
+                                           history.newestFirst (skip), (int) first.pairTaps.size(), firstResult, secondResult);
 }
 
 //==============================================================================
@@ -123,10 +126,10 @@ void PlainFilter::prepare (const std::vector<double>& tapsByAge, double gain)
     taps = stereoTaps (oldestFirst, numFrames, gain);
 }
 
-void PlainFilter::run (const StereoHistory& history, float* result) const noexcept
+void PlainFilter::run (const StereoHistory& history, int skip, float* result) const noexcept
 {
     const float* values = taps.data();
-    const float* frames = history.oldestFirst (numFrames, 0);
+    const float* frames = history.oldestFirst (numFrames, skip);
     __m128 a0 = _mm_setzero_ps(), a1 = a0;
     int i = 0;
 
@@ -228,8 +231,7 @@ void HalfbandInterpolator::process (const float* input, float* output, int numIn
 
     for (int i = 0; i < numInputFrames; i += 2)
     {
-        history.push (input + 2 * i);
-        history.push (input + 2 * i + 2);
+        history.pushAll (input + 2 * i, 2);
 
         // Frame t goes into output 2i, frame t + 1 into output 2i + 2.
         const float* frames = history.oldestFirst (taps.numTaps + 1, 0);
@@ -251,11 +253,11 @@ void HalfbandInterpolator::process (const float* input, float* output, int numIn
 }
 
 //==============================================================================
-void PolyphaseDecimator::prepare (const std::vector<double>& lowpass, int newFactor, int delayFrames)
+void PolyphaseDecimator::prepare (const std::vector<double>& lowpass, int newFactor, int delayFrames, int maxOutputFrames)
 {
     factor = newFactor;
     filter.prepare (lowpass, 1.0, delayFrames);
-    history.prepare (filter.getSpan(), true);
+    history.prepare (filter.getSpan(), true, factor * maxOutputFrames);
 }
 
 void PolyphaseDecimator::reset() noexcept
@@ -263,19 +265,22 @@ void PolyphaseDecimator::reset() noexcept
     history.reset();
 }
 
-void PolyphaseDecimator::process (const float* input, float* output) noexcept
+// All the input goes into the history at once; output frame o is the filter
+// on the history as it stood after its own input frames.
+void PolyphaseDecimator::process (const float* input, float* output, int numOutputFrames) noexcept
 {
-    for (int i = 0; i < factor; ++i)
-        history.push (input + 2 * i);
+    history.pushAll (input, factor * numOutputFrames);
 
-    filter.run (history, output);
+    for (int o = 0; o < numOutputFrames; ++o)
+        filter.run (history, (numOutputFrames - 1 - o) * factor, output + 2 * o);
 }
 
 //==============================================================================
 // Output phase p of each input frame takes taps p, p + factor, p + 2 factor ...
 // against the newest inputs; the taps are scaled by the factor to keep unity gain.
-void PolyphaseInterpolator::prepare (const std::vector<double>& lowpass, int factor)
+void PolyphaseInterpolator::prepare (const std::vector<double>& lowpass, int newFactor, int maxInputFrames)
 {
+    factor = newFactor;
     plainPhases.clear();
 
     if (factor == 2)
@@ -283,7 +288,7 @@ void PolyphaseInterpolator::prepare (const std::vector<double>& lowpass, int fac
         evenPhase.prepare (everyNthTap (lowpass, 0, 2), 2.0, 0);
         oddPhase.prepare (everyNthTap (lowpass, 1, 2), 2.0, 0);
         SymmetricFilter::padToSameLength (evenPhase, oddPhase);
-        history.prepare (std::max (evenPhase.getSpan(), oddPhase.getSpan()), true);
+        history.prepare (std::max (evenPhase.getSpan(), oddPhase.getSpan()), true, maxInputFrames);
         return;
     }
 
@@ -296,7 +301,7 @@ void PolyphaseInterpolator::prepare (const std::vector<double>& lowpass, int fac
         span = std::max (span, plainPhases.back().getSpan());
     }
 
-    history.prepare (span, false);
+    history.prepare (span, false, maxInputFrames);
 }
 
 void PolyphaseInterpolator::reset() noexcept
@@ -304,17 +309,23 @@ void PolyphaseInterpolator::reset() noexcept
     history.reset();
 }
 
-void PolyphaseInterpolator::process (const float* input, float* output) noexcept
+void PolyphaseInterpolator::process (const float* input, float* output, int numInputFrames) noexcept
 {
-    history.push (input);
+    history.pushAll (input, numInputFrames);
 
-    if (plainPhases.empty())
+    for (int i = 0; i < numInputFrames; ++i)
     {
-        SymmetricFilter::runPair (evenPhase, oddPhase, history, output, output + 2);
-        return;
-    }
+        const int skip = numInputFrames - 1 - i;
+        float* frames = output + 2 * factor * i;
 
-    for (size_t p = 0; p < plainPhases.size(); ++p)
-        plainPhases[p].run (history, output + 2 * p);
+        if (plainPhases.empty())
+        {
+            SymmetricFilter::runPair (evenPhase, oddPhase, history, skip, frames, frames + 2);
+            continue;
+        }
+
+        for (size_t p = 0; p < plainPhases.size(); ++p)
+            plainPhases[p].run (history, skip, frames + 2 * p);
+    }
 }
 }

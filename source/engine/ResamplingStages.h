@@ -17,39 +17,57 @@ namespace ResamplingStages
     class StereoHistory
     {
     public:
-        // Frames that the readers below may reach back.
-        void prepare (int spanFrames, bool keepReversed);
+        StereoHistory() = default;
+
+        // The raw pointers follow the memory on a move, not on a copy.
+        StereoHistory (StereoHistory&&) noexcept = default;
+        StereoHistory& operator= (StereoHistory&&) noexcept = default;
+        StereoHistory (const StereoHistory&) = delete;
+        StereoHistory& operator= (const StereoHistory&) = delete;
+
+        // Frames that the readers below may reach back, and the most frames
+        // one pushAll() brings.
+        void prepare (int spanFrames, bool keepReversed, int maxFramesPerPush = 1);
         void reset() noexcept;
 
         void push (const float* frame) noexcept
         {
-            if (end == capacity)
+            pushAll (frame, 1);
+        }
+
+        // count consecutive frames, oldest first.
+        void pushAll (const float* newFrames, int count) noexcept
+        {
+            if (end + count > capacity)
                 moveToStart();
 
-            std::memcpy (frames.data() + 2 * end, frame, 2 * sizeof (float));
+            std::memcpy (framesData + 2 * end, newFrames, 2 * (size_t) count * sizeof (float));
 
-            if (! reversed.empty())
-                std::memcpy (reversed.data() + 2 * (capacity - 1 - end), frame, 2 * sizeof (float));
+            if (reversedData != nullptr)
+                for (int i = 0; i < count; ++i)
+                    std::memcpy (reversedData + 2 * (capacity - 1 - end - i), newFrames + 2 * i, 2 * sizeof (float));
 
-            ++end;
+            end += count;
         }
 
         // The `count` frames that end `skip` frames before the newest, oldest first.
         const float* oldestFirst (int count, int skip) const noexcept
         {
-            return frames.data() + 2 * (end - count - skip);
+            return framesData + 2 * (end - count - skip);
         }
 
         // The frames from `skip` frames before the newest on, newest first.
         const float* newestFirst (int skip) const noexcept
         {
-            return reversed.data() + 2 * (capacity - end + skip);
+            return reversedData + 2 * (capacity - end + skip);
         }
 
     private:
         void moveToStart() noexcept;
 
         std::vector<float> frames, reversed;
+        float* framesData = nullptr; // the vectors' memory, read on every frame
+        float* reversedData = nullptr; // null without the reversed copy
         int span = 0, capacity = 0, end = 0;
     };
 
@@ -66,12 +84,13 @@ namespace ResamplingStages
         // Frames of history the filter reads.
         int getSpan() const noexcept { return length + delay; }
 
-        void run (const StereoHistory& history, float* result) const noexcept;
+        // On the frames up to `skip` frames before the newest.
+        void run (const StereoHistory& history, int skip, float* result) const noexcept;
 
         // Two filters without delay at once, padded to the same length.
         static void padToSameLength (SymmetricFilter& first, SymmetricFilter& second);
         static void runPair (const SymmetricFilter& first, const SymmetricFilter& second, const StereoHistory& history,
-                             float* firstResult, float* secondResult) noexcept;
+                             int skip, float* firstResult, float* secondResult) noexcept;
 
     private:
         std::vector<ResamplingKernels::Block> pairTaps;
@@ -84,7 +103,7 @@ namespace ResamplingStages
     public:
         void prepare (const std::vector<double>& tapsByAge, double gain);
         int getSpan() const noexcept { return numFrames; }
-        void run (const StereoHistory& history, float* result) const noexcept;
+        void run (const StereoHistory& history, int skip, float* result) const noexcept;
 
     private:
         std::vector<float> taps;
@@ -131,13 +150,14 @@ namespace ResamplingStages
         StereoHistory history;
     };
 
-    // Decimates by `factor` with a full low-pass: `factor` input frames per output frame.
+    // Decimates by `factor` with a full low-pass: `factor` input frames per
+    // output frame, up to maxOutputFrames output frames at a time.
     class PolyphaseDecimator
     {
     public:
-        void prepare (const std::vector<double>& lowpass, int factor, int delayFrames);
+        void prepare (const std::vector<double>& lowpass, int factor, int delayFrames, int maxOutputFrames);
         void reset() noexcept;
-        void process (const float* input, float* output) noexcept;
+        void process (const float* input, float* output, int numOutputFrames) noexcept;
 
     private:
         SymmetricFilter filter;
@@ -146,18 +166,20 @@ namespace ResamplingStages
     };
 
     // Interpolates by `factor` with a full low-pass: `factor` output frames per
-    // input frame. Each output phase takes every factor-th tap; with a factor
-    // of two both phases are symmetric themselves, and run together.
+    // input frame, up to maxInputFrames input frames at a time. Each output
+    // phase takes every factor-th tap; with a factor of two both phases are
+    // symmetric themselves, and run together.
     class PolyphaseInterpolator
     {
     public:
-        void prepare (const std::vector<double>& lowpass, int factor);
+        void prepare (const std::vector<double>& lowpass, int factor, int maxInputFrames);
         void reset() noexcept;
-        void process (const float* input, float* output) noexcept;
+        void process (const float* input, float* output, int numInputFrames) noexcept;
 
     private:
         SymmetricFilter evenPhase, oddPhase;
         std::vector<PlainFilter> plainPhases;
         StereoHistory history;
+        int factor = 1;
     };
 }

@@ -1,14 +1,18 @@
 #include "ArcadeGame.h"
 
 #include "GameData.h"
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 #include <cstdio>
 #include <random>
 
-ArcadeGameState arcadeGame;
+// The game draws only through the panel's primitives.
+using namespace LcdFrameBuffer;
+using namespace ArcadeGame;
 
-ArcadeGameState::~ArcadeGameState()
+ArcadeGame::ArcadeGameState ArcadeGame::arcadeGame;
+
+ArcadeGame::ArcadeGameState::~ArcadeGameState()
 {
     running = false;
 }
@@ -380,7 +384,7 @@ namespace
     }
 }
 
-void selectArcadeSprites()
+void ArcadeGame::selectArcadeSprites()
 {
     game.explosionSprite = asBitmap (GameData::explosion_rgb);
     game.playerSprite = asBitmap (GameData::player_rgb);
@@ -394,12 +398,12 @@ void selectArcadeSprites()
     game.shieldSprite = asBitmap (GameData::shield_rgb);
 }
 
-void seedArcadeRandom (unsigned int seed)
+void ArcadeGame::seedArcadeRandom (unsigned int seed)
 {
     randomGenerator.seed (seed);
 }
 
-void startNewGame()
+void ArcadeGame::startNewGame()
 {
     lcdFillRect (0, 0, lcdWidth, lcdHeight, black);
     seedArcadeRandom ((unsigned int) lcdTime());
@@ -461,7 +465,7 @@ void startNewGame()
     game.playerHit = false;
 }
 
-void runGameStep()
+void ArcadeGame::runGameStep()
 {
     game.playerFrozen = true;
 
@@ -492,7 +496,7 @@ void runGameStep()
     game.playerFrozen = false;
 }
 
-void drawScore()
+void ArcadeGame::drawScore()
 {
     char text[32];
     std::snprintf (text, sizeof (text), "Score: %04d", (int) game.score);
@@ -503,7 +507,7 @@ void drawScore()
     lcdDrawText (text, 130, 206);
 }
 
-void drawLives()
+void ArcadeGame::drawLives()
 {
     lcdFillRect (0, 190, lcdWidth, 8, black);
 
@@ -511,7 +515,7 @@ void drawLives()
         drawSprite (game.playerSprite, 10 + 16 * i, 190, playerWidth, playerHeight);
 }
 
-void spawnExplosion (int x, int y)
+void ArcadeGame::spawnExplosion (int x, int y)
 {
     for (auto& explosion : game.explosions)
     {
@@ -526,7 +530,7 @@ void spawnExplosion (int x, int y)
     }
 }
 
-void checkForWin()
+void ArcadeGame::checkForWin()
 {
     if (game.kills < killsToWin)
         return;
@@ -539,7 +543,7 @@ void checkForWin()
     game.running = false;
 }
 
-void showGameOver()
+void ArcadeGame::showGameOver()
 {
     game.running = false;
     lcdSetTextSize (32);
@@ -552,7 +556,7 @@ void showGameOver()
     lcdDrawText ("GAME OVER", 80, 16);
 }
 
-void animatePlayerHit()
+void ArcadeGame::animatePlayerHit()
 {
     ++game.hitFrames;
     game.playerHit = true;
@@ -585,7 +589,7 @@ void animatePlayerHit()
     drawPlayer();
 }
 
-bool arcadeKeyPressed (const juce::KeyPress& key)
+bool ArcadeGame::arcadeKeyPressed (const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();
 
@@ -608,7 +612,7 @@ bool arcadeKeyPressed (const juce::KeyPress& key)
     return true;
 }
 
-int arcadePlayerStep (bool keyWentDown, bool leftDown, bool rightDown, int currentStep) noexcept
+int ArcadeGame::arcadePlayerStep (bool keyWentDown, bool leftDown, bool rightDown, int currentStep) noexcept
 {
     if (keyWentDown)
     {
@@ -626,7 +630,7 @@ int arcadePlayerStep (bool keyWentDown, bool leftDown, bool rightDown, int curre
     return currentStep;
 }
 
-void arcadeFrame (int playerStep)
+void ArcadeGame::arcadeFrame (int playerStep)
 {
     if (! game.playerFrozen)
     {

@@ -62,7 +62,7 @@ TEST (OutputStage, GainLimitAndCubicSoftClip)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (applyOutputStage (c.sample, c.gain), c.expected) << c.sample << " x " << c.gain;
+        EXPECT_FLOAT_EQ (OutputStage::apply (c.sample, c.gain), c.expected) << c.sample << " x " << c.gain;
 
     EXPECT_NEAR (atOne, 0.8521f, 1.0e-4f);
 }

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
 #include "../support/ProcessorTestSupport.h"
+#include "../support/ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -282,10 +283,11 @@ TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)
 TEST (Processor, ProgramNamesAreStoredAsUtf8BytesAndReadAsLatin1)
 {
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
 
     processor.changeProgramName (5, juce::String::repeatedString ("abcdefghij", 20));
     EXPECT_EQ (processor.getProgramName (5), juce::String::repeatedString ("abcdefghij", 20).substring (0, 127));
-    EXPECT_EQ (processor.bank[5].name[127], 0);
+    EXPECT_EQ (records.bank[5].name[127], 0);
 
     processor.changeProgramName (6, juce::String::fromUTF8 ("Caf\xc3\xa9"));
     const auto name = processor.getProgramName (6);

@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace ProgramTestSupport;
@@ -56,6 +58,7 @@ TEST (ProgramRecord, LongNamesAreCutAtTheLastWholeCharacterWhereverTheyAreStored
     const auto storedBytes = [] (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 128)); };
 
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
 
     for (const auto& [name, bytes] : cases)
     {
@@ -63,11 +66,11 @@ TEST (ProgramRecord, LongNamesAreCutAtTheLastWholeCharacterWhereverTheyAreStored
         ASSERT_TRUE (expected.isNotEmpty());
 
         processor.storeProgram (5, name);
-        EXPECT_EQ (storedBytes (processor.bank[5].name), expected) << "writing, " << bytes;
-        EXPECT_EQ (std::memcmp (processor.bank[5].name, processor.bank[5].name2, 128), 0);
+        EXPECT_EQ (storedBytes (records.bank[5].name), expected) << "writing, " << bytes;
+        EXPECT_EQ (std::memcmp (records.bank[5].name, records.bank[5].name2, 128), 0);
 
         processor.changeProgramName (6, name);
-        EXPECT_EQ (storedBytes (processor.bank[6].name), expected) << "renaming, " << bytes;
+        EXPECT_EQ (storedBytes (records.bank[6].name), expected) << "renaming, " << bytes;
 
         juce::XmlElement state ("ZK417EX9PRESET");
         auto* program = state.createNewChildElement ("PROGRAM");
@@ -76,14 +79,91 @@ TEST (ProgramRecord, LongNamesAreCutAtTheLastWholeCharacterWhereverTheyAreStored
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary (state, blob);
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (storedBytes (processor.currentProgram.name), expected) << "state restore, " << bytes;
+        EXPECT_EQ (storedBytes (records.currentProgram.name), expected) << "state restore, " << bytes;
 
-        for (const auto* field : { processor.bank[5].name, processor.bank[6].name, processor.currentProgram.name })
+        for (const auto* field : { records.bank[5].name, records.bank[6].name, records.currentProgram.name })
         {
             EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (field, 128)) << bytes;
             EXPECT_EQ ((int) strnlen (field, 128), bytes);
         }
     }
+}
+
+//==============================================================================
+// The names the editor shows: UTF-8 when the bytes are UTF-8 (as this system
+// writes them), otherwise one character per byte; never past the field.
+TEST (ProgramNames, StoredAndCurrentNamesReadAsUtf8OrByteByByte)
+{
+    const auto latin1 = [] (const char* bytes)
+    {
+        juce::String text;
+        for (auto* b = bytes; *b != 0; ++b)
+            text += (juce::juce_wchar) (uint8_t) *b;
+        return text;
+    };
+
+    const std::string fullField (sizeof (ProgramRecord::name), 'x');
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        juce::String expected;
+    } cases[] = {
+        { "plain",                        "Echo",                  "Echo" },
+        { "UTF-8",                        "Caf\xc3\xa9 \xe2\x82\xac", juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac") },
+        { "not UTF-8: byte by byte",      "Caf\xe9 \xc3",          latin1 ("Caf\xe9 \xc3") },
+        { "no terminating zero",          fullField,               juce::String (fullField) },
+        { "empty",                        "",                      "" },
+    };
+
+    Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
+    int number = 20;
+
+    for (const auto& c : cases)
+    {
+        auto& field = records.bank[number].name;
+        std::memset (field, 0, sizeof (field));
+        std::memcpy (field, c.bytes.data(), c.bytes.size());
+
+        EXPECT_EQ (processor.getStoredProgramName (number), c.expected) << c.what;
+        EXPECT_EQ (processor.getStoredProgramNames()[(size_t) number], c.expected) << c.what;
+
+        processor.loadProgram (records.bank[number]);
+        EXPECT_EQ (processor.getCurrentProgramName(), c.expected) << c.what;
+        ++number;
+    }
+
+    const auto names = processor.getStoredProgramNames();
+    ASSERT_EQ (names.size(), (size_t) numPrograms);
+
+    for (int n = 0; n < numPrograms; ++n)
+        EXPECT_EQ (names[(size_t) n], processor.getStoredProgramName (n)) << n;
+
+    EXPECT_EQ (processor.getStoredProgramName (-1), "");
+    EXPECT_EQ (processor.getStoredProgramName (numPrograms), "");
+}
+
+namespace
+{
+    template <typename T, typename = void> struct ReachesGuard : std::false_type {};
+    template <typename T> struct ReachesGuard<T, std::void_t<decltype (&T::recordGuard)>> : std::true_type {};
+
+    template <typename T, typename = void> struct ReachesBank : std::false_type {};
+    template <typename T> struct ReachesBank<T, std::void_t<decltype (&T::bank)>> : std::true_type {};
+
+    template <typename T, typename = void> struct ReachesClipboard : std::false_type {};
+    template <typename T> struct ReachesClipboard<T, std::void_t<decltype (&T::clipboardProgram)>> : std::true_type {};
+}
+
+// Only the processor takes its record guard: other code asks it for names,
+// copies and loads, and can neither take the guard nor touch the records.
+TEST (ProgramRecord, NeitherTheGuardNorTheRecordsAreReachableFromOutside)
+{
+    static_assert (! ReachesGuard<Zk417_ex9AudioProcessor>::value);
+    static_assert (! ReachesBank<Zk417_ex9AudioProcessor>::value);
+    static_assert (! ReachesClipboard<Zk417_ex9AudioProcessor>::value);
 }
 
 //==============================================================================
@@ -126,6 +206,7 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
 
         for (int i = 0; i < numParameters; ++i)
             setLiveValue (processor, i, 1);
@@ -133,7 +214,7 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
         processor.loadProgram (c.record);
 
         EXPECT_EQ (liveValues (processor), c.expected) << c.what;
-        EXPECT_EQ (std::memcmp (&processor.currentProgram, &c.record, sizeof (ProgramRecord)), 0) << c.what;
+        EXPECT_EQ (std::memcmp (&records.currentProgram, &c.record, sizeof (ProgramRecord)), 0) << c.what;
     }
 }
 
@@ -160,7 +241,7 @@ TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
     const auto loaded = liveValues (processor);
 
     setLiveValue (processor, 10, 100);
-    processor.loadProgram (processor.currentProgram);
+    processor.reloadCurrentProgram();
 
     EXPECT_EQ (liveValues (processor), loaded);
 }
@@ -169,9 +250,10 @@ TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
 TEST (MakeInitProgram, NumberedNameDefaultsAndNormalisedOver127)
 {
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.setCurrentProgram (2);
-    const auto bankBefore = bankImage (processor.bank);
-    const auto currentBefore = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+    const auto bankBefore = bankImage (records.bank);
+    const auto currentBefore = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
 
     for (int number : { 0, 5, 127 })
     {
@@ -203,16 +285,17 @@ TEST (MakeInitProgram, NumberedNameDefaultsAndNormalisedOver127)
     EXPECT_EQ (five.slots[4].value, 6);
     EXPECT_EQ (five.slots[4].normalised, (float) (6 / 127.0));
 
-    EXPECT_EQ (bankImage (processor.bank), bankBefore);
-    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), currentBefore);
+    EXPECT_EQ (bankImage (records.bank), bankBefore);
+    EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), currentBefore);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
 }
 
 TEST (InitBank, EveryProgramIsAnInitProgramAndTheBankIsSaved)
 {
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.setCurrentProgram (4);
-    const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+    const auto current = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
 
     EXPECT_TRUE (processor.initBank());
 
@@ -220,11 +303,11 @@ TEST (InitBank, EveryProgramIsAnInitProgramAndTheBankIsSaved)
     {
         ProgramRecord expected;
         processor.makeInitProgram (n, expected);
-        EXPECT_EQ (std::memcmp (&processor.bank[n], &expected, sizeof (expected)), 0) << n;
+        EXPECT_EQ (std::memcmp (&records.bank[n], &expected, sizeof (expected)), 0) << n;
     }
 
-    EXPECT_EQ (fileBytes (defaultBankFile (processor)), bankImage (processor.bank));
-    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current);
+    EXPECT_EQ (fileBytes (defaultBankFile (processor)), bankImage (records.bank));
+    EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), current);
     EXPECT_EQ (processor.getCurrentProgram(), 4);
 
     processor.defaultBankPath = defaultBankFile (processor).getChildFile ("cannot/be/here").getFullPathName();
@@ -235,17 +318,18 @@ TEST (InitBank, EveryProgramIsAnInitProgramAndTheBankIsSaved)
 TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
 {
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     const auto bankFile = defaultBankFile (processor);
     setLiveValue (processor, 5, 100);
     processor.parameters[4]->setValue (0.99f);  // mode_sel: trunc (11 * 0.99) = 10
     processor.parameters[3]->setValue (0.5f);   // dry_sw: off
-    const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+    const auto current = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
     const auto live = liveValues (processor);
 
     // Left-overs that the save must clear.
-    processor.bank[5].slots[200].value = 77;
-    processor.bank[5].reserved[10] = 1;
-    processor.bank[90].slots[39].value = 5;
+    records.bank[5].slots[200].value = 77;
+    records.bank[5].reserved[10] = 1;
+    records.bank[90].slots[39].value = 5;
 
     ValueRecorder recorder;
     processor.parameters[5]->addListener (&recorder);
@@ -255,9 +339,9 @@ TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
     EXPECT_EQ (processor.getCurrentProgram(), 5);
     EXPECT_TRUE (recorder.values.empty()) << "nothing is applied";
     EXPECT_EQ (liveValues (processor), live);
-    EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current);
+    EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), current);
 
-    const auto& record = processor.bank[5];
+    const auto& record = records.bank[5];
     EXPECT_EQ (record.magic, programMagic);
     EXPECT_EQ (record.version, 0x00010001);
     EXPECT_EQ (nameOf (record), juce::String::repeatedString ("Stored ", 30).substring (0, 127));
@@ -275,25 +359,26 @@ TEST (StoreProgram, StoresLiveValuesWithoutLoadingAndRewritesTheBankFile)
     EXPECT_EQ (record.slots[3].value, 0);
     EXPECT_EQ (record.slots[200].value, 0);
     EXPECT_EQ (record.reserved[10], 0);
-    EXPECT_EQ (processor.bank[90].slots[39].value, 0);
-    EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+    EXPECT_EQ (records.bank[90].slots[39].value, 0);
+    EXPECT_EQ (fileBytes (bankFile), bankImage (records.bank));
 }
 
 TEST (ExportProgram, WritesTheStoredRecordNotTheEditedValues)
 {
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.setCurrentProgram (7);
     setLiveValue (processor, 6, 3);
 
     const auto target = scratch.file ("new/folder/Noise.ZK417Program");
     ASSERT_TRUE (processor.exportProgram (target.getFullPathName()));
-    EXPECT_EQ (fileBytes (target), bytesOf (&processor.bank[7], sizeof (ProgramRecord)));
+    EXPECT_EQ (fileBytes (target), bytesOf (&records.bank[7], sizeof (ProgramRecord)));
 
     // An existing file is replaced whole.
     processor.setCurrentProgram (1);
     ASSERT_TRUE (processor.exportProgram (target.getFullPathName()));
-    EXPECT_EQ (fileBytes (target), bytesOf (&processor.bank[1], sizeof (ProgramRecord)));
+    EXPECT_EQ (fileBytes (target), bytesOf (&records.bank[1], sizeof (ProgramRecord)));
 
     const auto blocked = scratch.file ("plain-file");
     blocked.replaceWithText ("x");
@@ -330,29 +415,30 @@ TEST (ImportProgram, RefusesWrongSizesAndMagicAndChangesNothing)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         processor.setCurrentProgram (3);
         setLiveValue (processor, 8, 1);
-        const auto bank = bankImage (processor.bank);
-        const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+        const auto bank = bankImage (records.bank);
+        const auto current = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
         const auto live = liveValues (processor);
 
         const auto file = scratch.file ("import.ZK417Program");
         file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
 
         EXPECT_EQ (processor.importProgram (file.getFullPathName()), c.accepted) << c.what;
-        EXPECT_EQ (bankImage (processor.bank), bank) << c.what;
+        EXPECT_EQ (bankImage (records.bank), bank) << c.what;
         EXPECT_EQ (processor.getCurrentProgram(), 3) << c.what;
 
         if (c.accepted)
         {
-            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), goodBytes);
+            EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), goodBytes);
             auto expected = defaultValues();
             expected[6] = 120;
             EXPECT_EQ (liveValues (processor), expected);
         }
         else
         {
-            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current) << c.what;
+            EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), current) << c.what;
             EXPECT_EQ (liveValues (processor), live) << c.what;
         }
     }
@@ -368,6 +454,7 @@ TEST (ImportProgram, ExportedProgramComesBack)
     startFromFactoryBank();
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.setCurrentProgram (12);
     const auto raindrops = liveValues (processor);
     const auto file = scratch.file ("Raindrops.ZK417Program");
@@ -377,7 +464,7 @@ TEST (ImportProgram, ExportedProgramComesBack)
     ASSERT_TRUE (processor.importProgram (file.getFullPathName()));
 
     EXPECT_EQ (liveValues (processor), raindrops);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Raindrops");
+    EXPECT_EQ (nameOf (records.currentProgram), "Raindrops");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
@@ -386,8 +473,9 @@ TEST (LoadBankFile, RefusesWrongSizesAndMagicAndChangesNothing)
 {
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor source;
+    const ProgramRecordsProbe sourceRecords (source);
     source.initBank();
-    const auto image = bankImage (source.bank);
+    const auto image = bankImage (sourceRecords.bank);
 
     auto withSize = [&image] (size_t size)
     {
@@ -416,9 +504,10 @@ TEST (LoadBankFile, RefusesWrongSizesAndMagicAndChangesNothing)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         processor.setCurrentProgram (6);
-        const auto bank = bankImage (processor.bank);
-        const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+        const auto bank = bankImage (records.bank);
+        const auto current = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
         const auto live = liveValues (processor);
         const auto defaultBank = fileBytes (defaultBankFile (processor));
 
@@ -430,16 +519,16 @@ TEST (LoadBankFile, RefusesWrongSizesAndMagicAndChangesNothing)
 
         if (c.accepted)
         {
-            EXPECT_EQ (bankImage (processor.bank), c.bytes) << c.what;
+            EXPECT_EQ (bankImage (records.bank), c.bytes) << c.what;
             EXPECT_EQ (processor.getCurrentProgram(), 0) << c.what;
-            EXPECT_EQ (nameOf (processor.currentProgram), "Init Program 0") << c.what;
+            EXPECT_EQ (nameOf (records.currentProgram), "Init Program 0") << c.what;
             EXPECT_EQ (liveValues (processor), defaultValues()) << c.what;
         }
         else
         {
-            EXPECT_EQ (bankImage (processor.bank), bank) << c.what;
+            EXPECT_EQ (bankImage (records.bank), bank) << c.what;
             EXPECT_EQ (processor.getCurrentProgram(), 6) << c.what;
-            EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current) << c.what;
+            EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), current) << c.what;
             EXPECT_EQ (liveValues (processor), live) << c.what;
         }
     }
@@ -454,10 +543,11 @@ TEST (LoadBankFile, AppliesProgramZeroEvenWhenItWasCurrent)
 {
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     ASSERT_EQ (processor.getCurrentProgram(), 0);
 
     auto bank = std::make_unique<ProgramBank>();
-    std::memcpy (bank.get(), &processor.bank, sizeof (ProgramBank));
+    std::memcpy (bank.get(), &records.bank, sizeof (ProgramBank));
     bank->programs[0] = makeRecord ({ { 0, "tape_len", 3 } });
     const auto file = scratch.file ("other.ZK417Bank");
     file.replaceWithData (bank.get(), sizeof (ProgramBank));
@@ -469,7 +559,7 @@ TEST (LoadBankFile, AppliesProgramZeroEvenWhenItWasCurrent)
     expected[19] = 3;
     EXPECT_EQ (liveValues (processor), expected);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Made in a test");
+    EXPECT_EQ (nameOf (records.currentProgram), "Made in a test");
 }
 
 // Parameter info never changes: telling the VST3 wrapper it did makes it
@@ -485,8 +575,9 @@ TEST (LoadBankFile, TellsTheHostOnlyThatTheProgramChanged)
 
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     const auto file = scratch.file ("other.ZK417Bank");
-    file.replaceWithData (bankImage (processor.bank).getData(), sizeof (ProgramBank));
+    file.replaceWithData (bankImage (records.bank).getData(), sizeof (ProgramBank));
 
     HostDisplay display;
     processor.addListener (&display);
@@ -505,12 +596,13 @@ TEST (SaveBankFile, ClearsUnusedSlotsAndReservedInFileAndMemory)
 {
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe memory (processor);
 
     for (int n = 0; n < numPrograms; n += 9)
     {
-        processor.bank[n].slots[39 + n % 200].value = n + 1;
-        std::strcpy (processor.bank[n].slots[255].id, "input_l");
-        processor.bank[n].reserved[n % 256] = 0xEE;
+        memory.bank[n].slots[39 + n % 200].value = n + 1;
+        std::strcpy (memory.bank[n].slots[255].id, "input_l");
+        memory.bank[n].reserved[n % 256] = 0xEE;
     }
 
     const auto file = scratch.file ("deep/er/Saved.ZK417Bank");
@@ -518,7 +610,7 @@ TEST (SaveBankFile, ClearsUnusedSlotsAndReservedInFileAndMemory)
 
     const auto saved = fileBytes (file);
     ASSERT_EQ (saved.getSize(), sizeof (ProgramBank));
-    EXPECT_EQ (saved, bankImage (processor.bank));
+    EXPECT_EQ (saved, bankImage (memory.bank));
 
     const auto* records = static_cast<const ProgramRecord*> (saved.getData());
 
@@ -545,6 +637,7 @@ TEST (InstallFactoryBank, CopiesWhenForcedOrMissingAndAlwaysSaves)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         const auto bankFile = defaultBankFile (processor);
         processor.initBank();
 
@@ -553,15 +646,16 @@ TEST (InstallFactoryBank, CopiesWhenForcedOrMissingAndAlwaysSaves)
 
         processor.installFactoryBank (c.force);
 
-        EXPECT_EQ (nameOf (processor.bank[1]), c.copies ? "EchoGamma" : "Init Program 1");
-        EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+        EXPECT_EQ (nameOf (records.bank[1]), c.copies ? "EchoGamma" : "Init Program 1");
+        EXPECT_EQ (fileBytes (bankFile), bankImage (records.bank));
     }
 
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.initBank();
     processor.defaultBankPath = "";
     processor.installFactoryBank (false);
-    EXPECT_EQ (nameOf (processor.bank[1]), "EchoGamma") << "an empty path counts as missing";
+    EXPECT_EQ (nameOf (records.bank[1]), "EchoGamma") << "an empty path counts as missing";
 }
 
 TEST (StartUp, DefaultBankIsLoadedOrReplacedByTheFactoryBank)
@@ -569,7 +663,14 @@ TEST (StartUp, DefaultBankIsLoadedOrReplacedByTheFactoryBank)
     const auto bankFile = defaultBankFile (Zk417_ex9AudioProcessor());
     const auto factory = factoryImage();
 
-    auto ownBank = [] { Zk417_ex9AudioProcessor p; p.initBank(); std::strcpy (p.bank[0].name, "Mine"); return bankImage (p.bank); }();
+    auto ownBank = []
+    {
+        Zk417_ex9AudioProcessor p;
+        const ProgramRecordsProbe records (p);
+        p.initBank();
+        std::strcpy (records.bank[0].name, "Mine");
+        return bankImage (records.bank);
+    }();
 
     auto badMagic = ownBank;
     static_cast<char*> (badMagic.getData())[0] = 0;
@@ -591,20 +692,21 @@ TEST (StartUp, DefaultBankIsLoadedOrReplacedByTheFactoryBank)
             bankFile.replaceWithData (c.contents->getData(), c.contents->getSize());
 
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
 
         if (c.keepsOwn)
         {
-            EXPECT_EQ (nameOf (processor.bank[0]), "Mine") << c.what;
+            EXPECT_EQ (nameOf (records.bank[0]), "Mine") << c.what;
             EXPECT_EQ (fileBytes (bankFile), ownBank) << c.what << ": loading writes nothing";
         }
         else
         {
-            EXPECT_EQ (bankImage (processor.bank), factory) << c.what;
+            EXPECT_EQ (bankImage (records.bank), factory) << c.what;
             EXPECT_EQ (fileBytes (bankFile), factory) << c.what;
         }
 
         EXPECT_EQ (processor.getCurrentProgram(), 0) << c.what;
-        EXPECT_EQ (std::memcmp (&processor.currentProgram, &processor.bank[0], sizeof (ProgramRecord)), 0) << c.what;
+        EXPECT_EQ (std::memcmp (&records.currentProgram, &records.bank[0], sizeof (ProgramRecord)), 0) << c.what;
     }
 }
 
@@ -638,6 +740,7 @@ TEST (BankFiles, AFailedWriteLeavesThePreviousFileWholeAndNoLeftovers)
 {
     ScratchFolder scratch;
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     const auto bankFile = scratch.file ("Whole.ZK417Bank");
     const auto programFile = scratch.file ("Whole.ZK417Program");
     ASSERT_TRUE (processor.saveBankFile (bankFile.getFullPathName()));
@@ -664,7 +767,7 @@ TEST (BankFiles, AFailedWriteLeavesThePreviousFileWholeAndNoLeftovers)
 
     // The same saves succeed once the disk has room again.
     EXPECT_TRUE (processor.saveBankFile (bankFile.getFullPathName()));
-    EXPECT_EQ (fileBytes (bankFile), bankImage (processor.bank));
+    EXPECT_EQ (fileBytes (bankFile), bankImage (records.bank));
 }
 
 //==============================================================================
@@ -674,6 +777,7 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
 {
     startFromFactoryBank();
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.prepareToPlay (44100.0, 64);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -684,14 +788,14 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
     {
         std::thread audio ([&processor, &work]
         {
-            const RecordGuard::AudioThreadScope scope (processor.recordGuard);
+            const auto scope = processor.enterAudioCallback();
             work();
         });
         audio.join();
     };
 
     {
-        const RecordGuard::Lock held (processor.recordGuard);
+        const auto held = records.hold();
         onAudioThread ([&processor] { processor.setCurrentProgram (5); });
 
         EXPECT_EQ (processor.getCurrentProgram(), 5);
@@ -704,26 +808,26 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
 
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.pendingProgram.load(), -1);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Needs service");
+    EXPECT_EQ (nameOf (records.currentProgram), "Needs service");
     EXPECT_EQ (liveValues (processor)[15], 1) << "hum_freq of Needs service";
 
     // Superseded: a later change by another thread, or a state restore, drops it.
     {
-        const RecordGuard::Lock held (processor.recordGuard);
+        const auto held = records.hold();
         onAudioThread ([&processor] { processor.setCurrentProgram (8); });
     }
     processor.setCurrentProgram (9);
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.pendingProgram.load(), -1);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Stereo BBD Chorus");
+    EXPECT_EQ (nameOf (records.currentProgram), "Stereo BBD Chorus");
 
     {
-        const RecordGuard::Lock held (processor.recordGuard);
+        const auto held = records.hold();
         onAudioThread ([&processor] { processor.setCurrentProgram (10); });
     }
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Stereo BBD Chorus");
+    EXPECT_EQ (nameOf (records.currentProgram), "Stereo BBD Chorus");
 }

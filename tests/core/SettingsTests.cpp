@@ -38,13 +38,13 @@ TEST (GlobalSettings, OutputGainForEveryLevel)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (outputGainForLevel (c.level), c.gain, 1.0e-5f) << c.level;
+        EXPECT_NEAR (GlobalSettings::outputGainForLevel (c.level), c.gain, 1.0e-5f) << c.level;
 
-    EXPECT_EQ (outputGainForLevel (2), 1.0f);
+    EXPECT_EQ (GlobalSettings::outputGainForLevel (2), 1.0f);
 
     // Levels from a file are kept as read; the gain must stay a usable number.
-    EXPECT_EQ (outputGainForLevel (std::numeric_limits<int>::max()), std::numeric_limits<float>::max());
-    EXPECT_EQ (outputGainForLevel (std::numeric_limits<int>::min()), 0.0f);
+    EXPECT_EQ (GlobalSettings::outputGainForLevel (std::numeric_limits<int>::max()), std::numeric_limits<float>::max());
+    EXPECT_EQ (GlobalSettings::outputGainForLevel (std::numeric_limits<int>::min()), 0.0f);
 }
 
 TEST_F (SettingsFile, ReadingFiles)
@@ -93,7 +93,7 @@ TEST_F (SettingsFile, ReadingFiles)
         processor.loadSettings();
 
         EXPECT_EQ (valuesOf (processor), c.values) << c.name;
-        EXPECT_EQ (processor.outputGain.load(), outputGainForLevel (c.values[0])) << c.name;
+        EXPECT_EQ (processor.outputGain.load(), GlobalSettings::outputGainForLevel (c.values[0])) << c.name;
     }
 
     target.deleteFile();
@@ -197,7 +197,7 @@ TEST_F (SettingsFile, RoundTrips)
 
         processor.loadSettings();
         EXPECT_EQ (valuesOf (processor), values);
-        EXPECT_EQ (processor.outputGain.load(), outputGainForLevel (values[0]));
+        EXPECT_EQ (processor.outputGain.load(), GlobalSettings::outputGainForLevel (values[0]));
     }
 }
 

@@ -96,10 +96,11 @@ TEST (StateBlob, RoundTripGivesBackValuesNumberAndName)
 
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         processor.storeProgram (12, oddName);
         processor.setCurrentProgram (13);
         processor.setCurrentProgram (12);
-        ASSERT_EQ (nameOf (processor.currentProgram), oddName);
+        ASSERT_EQ (nameOf (records.currentProgram), oddName);
 
         setLiveValue (processor, 0, 0);
         setLiveValue (processor, 4, 7);
@@ -111,11 +112,12 @@ TEST (StateBlob, RoundTripGivesBackValuesNumberAndName)
     }
 
     Zk417_ex9AudioProcessor restored;
+    const ProgramRecordsProbe restoredRecords (restored);
     restore (restored, saved);
 
     EXPECT_EQ (liveValues (restored), savedValues);
     EXPECT_EQ (restored.getCurrentProgram(), 12);
-    EXPECT_EQ (nameOf (restored.currentProgram), oddName);
+    EXPECT_EQ (nameOf (restoredRecords.currentProgram), oddName);
     const auto text = textOf (stateOf (restored));
     EXPECT_TRUE (text.contains ("NAME=\"Caf&#233; &lt;&amp;&gt; &quot;quoted&quot; 'x'\" NUMBER=\"12\"")) << text;
 }
@@ -142,17 +144,18 @@ TEST (StateBlob, UnreadableBlobsChangeNothingButOpenTheRestoreWindow)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         processor.setCurrentProgram (3);
         setLiveValue (processor, 6, 1);
         const auto live = liveValues (processor);
-        const auto current = bytesOf (&processor.currentProgram, sizeof (ProgramRecord));
+        const auto current = bytesOf (&records.currentProgram, sizeof (ProgramRecord));
         processor.lastStateRestoreMs = 0;
 
         processor.setStateInformation (c.blob.getSize() > 0 ? c.blob.getData() : nullptr, (int) c.blob.getSize());
 
         EXPECT_EQ (liveValues (processor), live) << c.what;
         EXPECT_EQ (processor.getCurrentProgram(), 3) << c.what;
-        EXPECT_EQ (bytesOf (&processor.currentProgram, sizeof (ProgramRecord)), current) << c.what;
+        EXPECT_EQ (bytesOf (&records.currentProgram, sizeof (ProgramRecord)), current) << c.what;
         EXPECT_GT (processor.lastStateRestoreMs.load(), juce::Time::currentTimeMillis() - 10000) << c.what;
     }
 }
@@ -166,10 +169,11 @@ TEST (StateBlob, LengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)
         for (int64_t length : { (int64_t) text.getNumBytesAsUTF8() + 1, (int64_t) 1000000, (int64_t) 0x7FFFFFFF })
         {
             Zk417_ex9AudioProcessor processor;
+            const ProgramRecordsProbe records (processor);
             restore (processor, wrap (text, length, trailingZero));
 
             EXPECT_EQ (processor.getCurrentProgram(), 4) << length;
-            EXPECT_EQ (nameOf (processor.currentProgram), "Long") << length;
+            EXPECT_EQ (nameOf (records.currentProgram), "Long") << length;
             EXPECT_EQ (liveValues (processor)[7], 3) << length;
         }
     }
@@ -202,12 +206,13 @@ TEST (StateBlob, TagCaseIsIgnoredAttributeCaseIsNot)
     for (const auto& c : cases)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         processor.initBank();
-        processor.loadProgram (processor.bank[0]);
+        processor.loadProgram (records.bank[0]);
         restore (processor, wrap (c.text));
 
         EXPECT_EQ (processor.getCurrentProgram(), c.number) << c.what;
-        EXPECT_EQ (nameOf (processor.currentProgram), c.name) << c.what;
+        EXPECT_EQ (nameOf (records.currentProgram), c.name) << c.what;
         EXPECT_EQ (liveValues (processor), c.values) << c.what;
     }
 }
@@ -234,8 +239,9 @@ TEST (StateBlob, NumbersAreReadLikeAtoiAndNumbersOutsideTheBankKeepThePreviousOn
     for (const auto& c : values)
     {
         Zk417_ex9AudioProcessor processor;
+        const ProgramRecordsProbe records (processor);
         restore (processor, wrap (document (param ("h1_qual", c.text))));
-        EXPECT_EQ (processor.currentProgram.slots[26].value, c.expected) << c.text;
+        EXPECT_EQ (records.currentProgram.slots[26].value, c.expected) << c.text;
         EXPECT_EQ (liveValues (processor)[26], c.expected) << c.text;
     }
 }
@@ -256,6 +262,7 @@ TEST (StateBlob, MissingParamsKeepTheLastAppliedProgramNotTheLiveValues)
 {
     startFromFactoryBank();
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.setCurrentProgram (3); // Just springs: mode_sel 11, rev_vol 27, st_wide 16
     setLiveValue (processor, 4, 2);
     setLiveValue (processor, 10, 100);
@@ -267,12 +274,13 @@ TEST (StateBlob, MissingParamsKeepTheLastAppliedProgramNotTheLiveValues)
     EXPECT_EQ (values[10], 27);
     EXPECT_EQ (values[38], 16);
     EXPECT_EQ (values[5], 5);
-    EXPECT_EQ (nameOf (processor.currentProgram), "Partial");
+    EXPECT_EQ (nameOf (records.currentProgram), "Partial");
 }
 
 TEST (StateBlob, ValuesGoToTheSlotOfTheParameterIndexWhateverItsId)
 {
     Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
     processor.loadProgram (makeRecord ({ { 0, "st_wide", 7 }, { 5, "input_l", 33 } }));
 
     restore (processor, wrap (document (param ("input_l", "90"))));
@@ -280,7 +288,7 @@ TEST (StateBlob, ValuesGoToTheSlotOfTheParameterIndexWhateverItsId)
     const auto values = liveValues (processor);
     EXPECT_EQ (values[38], 90) << "slot 0 carries st_wide";
     EXPECT_EQ (values[0], 33) << "input_l takes the value of the slot that carries its id";
-    EXPECT_STREQ (processor.currentProgram.slots[0].id, "st_wide");
+    EXPECT_STREQ (records.currentProgram.slots[0].id, "st_wide");
 }
 
 TEST (StateBlob, RenamingTheCurrentBankProgramDoesNotRenameTheState)

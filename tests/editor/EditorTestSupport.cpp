@@ -59,17 +59,16 @@ namespace EditorTestSupport
 
     juce::String EditorTest::storedName (int number)
     {
-        const RecordGuard::Lock records (processor->recordGuard);
-        return ProgramTestSupport::nameOf (processor->bank[number]);
+        return ProgramTestSupport::nameOf (ProgramRecordsProbe (*processor).bank[number]);
     }
 
     ProgramTestSupport::Values EditorTest::storedValues (int number)
     {
         ProgramTestSupport::Values values {};
-        const RecordGuard::Lock records (processor->recordGuard);
+        const ProgramRecordsProbe records (*processor);
 
         for (int i = 0; i < numParameters; ++i)
-            values[(size_t) i] = processor->bank[number].slots[i].value;
+            values[(size_t) i] = records.bank[number].slots[i].value;
 
         return values;
     }

@@ -494,10 +494,7 @@ TEST_F (EditorTest, AnEmptyProgramNameShowsThatNoProgramsCouldBeLoaded)
 {
     editor = nullptr;
 
-    {
-        const RecordGuard::Lock records (processor->recordGuard);
-        std::memset (processor->bank[0].name, 0, sizeof (ProgramRecord::name));
-    }
+    processor->changeProgramName (0, {});
 
     editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
     holdTimer();

@@ -101,14 +101,12 @@ namespace
 
         juce::MemoryBlock bankBytes()
         {
-            const RecordGuard::Lock records (processor->recordGuard);
-            return bankImage (processor->bank);
+            return bankImage (ProgramRecordsProbe (*processor).bank);
         }
 
         juce::MemoryBlock currentBytes()
         {
-            const RecordGuard::Lock records (processor->recordGuard);
-            return bytesOf (&processor->currentProgram, sizeof (ProgramRecord));
+            return bytesOf (&ProgramRecordsProbe (*processor).currentProgram, sizeof (ProgramRecord));
         }
     };
 }
@@ -331,9 +329,9 @@ TEST_F (ProgramMenuTest, CopyTakesTheStoredProgramAndPasteSoundsItUnderTheCurren
     runItem ("Copy to clipboard");
 
     {
-        const RecordGuard::Lock records (processor->recordGuard);
-        EXPECT_TRUE (processor->clipboardValid);
-        EXPECT_EQ (bytesOf (&processor->clipboardProgram, sizeof (ProgramRecord)), bytesOf (&processor->bank[4], sizeof (ProgramRecord)));
+        const ProgramRecordsProbe records (*processor);
+        EXPECT_TRUE (records.clipboardValid);
+        EXPECT_EQ (bytesOf (&records.clipboardProgram, sizeof (ProgramRecord)), bytesOf (&records.bank[4], sizeof (ProgramRecord)));
     }
 
     selectProgram (10);
@@ -446,7 +444,7 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
     runItem ("Export Program", { GuiTestSupport::chooseFile (file) });
 
     expectReport ("Export Program", "Program exported successfully.");
-    EXPECT_EQ (fileBytes (file), bytesOf (&processor->bank[6], sizeof (ProgramRecord)));
+    EXPECT_EQ (fileBytes (file), bytesOf (&ProgramRecordsProbe (*processor).bank[6], sizeof (ProgramRecord)));
     clickDialogButton ("OK");
 
     // The next dialog starts in the folder of the file chosen last.

@@ -72,7 +72,7 @@ TEST_F (EditorTest, ALeftClickOnWriteStoresTheSoundAtTheCurrentNumber)
     EXPECT_EQ (storedValues (7), ProgramTestSupport::liveValues (*processor));
     EXPECT_EQ (storedValues (7)[6], 100);
     EXPECT_EQ (processor->getCurrentProgram(), 7);
-    EXPECT_EQ (bankFileBytes (*processor), ProgramTestSupport::bankImage (processor->bank));
+    EXPECT_EQ (bankFileBytes (*processor), ProgramTestSupport::bankImage (ProgramRecordsProbe (*processor).bank));
 
     EXPECT_TRUE (dialogShows ("Program stored."));
     EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<Lead>> Stored to location n. 7");
@@ -148,10 +148,7 @@ TEST_F (EditorTest, ProgramsWithoutANameAreNotOffered)
     processor->setCurrentProgram (3);
     ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 3; }));
 
-    {
-        const RecordGuard::Lock records (processor->recordGuard);
-        std::memset (processor->bank[3].name, 0, sizeof (ProgramRecord::name));
-    }
+    processor->changeProgramName (3, {});
 
     const auto stored = storedValues (3);
     ShownChooser shown;

@@ -150,14 +150,20 @@ TEST (BandLimitedResampler, InterpolationKeepsThePassbandAndStopsImages)
 
 TEST (BandLimitedResampler, BlockSizeDoesNotChangeTheOutput)
 {
-    for (int factor : { 2, 3, 8 })
+    // Frame by frame (blocks of one) or whole groups at once: the process
+    // has a memory, so it must see the same frames in the same order.
+    for (int factor : { 2, 3, 8, 16 })
     {
         const auto input = sine (3000.0, 48000.0 * factor, 5000);
-        auto doubling = [] (float& l, float& r) { l *= 2.0f; r *= 2.0f; };
-        const auto whole = run (factor, input, doubling, 5000);
+        auto runInBlocks = [&] (int blockSize)
+        {
+            return run (factor, input, [state = 0.0f] (float& l, float&) mutable { state = 0.5f * state + l; l = state; }, blockSize);
+        };
 
-        for (int blockSize : { 1, 37, 512 })
-            EXPECT_EQ (run (factor, input, doubling, blockSize), whole) << factor << ", " << blockSize;
+        const auto whole = runInBlocks (5000);
+
+        for (int blockSize : { 1, 37, 512, 1000 })
+            EXPECT_EQ (runInBlocks (blockSize), whole) << factor << ", " << blockSize;
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace ArcadeGame;
 using namespace GameTestSupport;
+using namespace LcdFrameBuffer;
 
 namespace
 {

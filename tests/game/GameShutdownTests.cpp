@@ -1,6 +1,6 @@
 #include "ArcadeGame.h"
 #include "EasterEggWindow.h"
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ TEST (GameShutdown, OpenWindowIsDeletedWhenJuceShutsDown)
         ASSERT_NE (EasterEggWindow::open (nullptr), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         juce::KeyPress space (juce::KeyPress::spaceKey);
-        arcadeKeyPressed (space);
-        ASSERT_TRUE (arcadeGame.running);
-        ASSERT_NE (lcdFrameBuffer, nullptr);
+        ArcadeGame::arcadeKeyPressed (space);
+        ASSERT_TRUE (ArcadeGame::arcadeGame.running);
+        ASSERT_NE (LcdFrameBuffer::lcdFrameBuffer, nullptr);
     }
 
     EXPECT_EQ (EasterEggWindow::getOpenWindow(), nullptr);
-    EXPECT_EQ (lcdFrameBuffer, nullptr);
-    EXPECT_FALSE (arcadeGame.running);
+    EXPECT_EQ (LcdFrameBuffer::lcdFrameBuffer, nullptr);
+    EXPECT_FALSE (ArcadeGame::arcadeGame.running);
 }
 
 int main (int argc, char** argv)

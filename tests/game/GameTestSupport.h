@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 #include "../support/GuiTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +17,7 @@ namespace GameTestSupport
 
     inline Rgb framePixel (int x, int y)
     {
-        auto colour = lcdFrameBuffer->getPixelAt (x, y);
+        auto colour = LcdFrameBuffer::lcdFrameBuffer->getPixelAt (x, y);
         return { colour.getRed(), colour.getGreen(), colour.getBlue() };
     }
 
@@ -82,10 +82,10 @@ namespace GameTestSupport
     // The frame buffer as a person sees it: twice the size, hard edges.
     inline void saveFrameBuffer (const juce::String& name)
     {
-        juce::Image scaled (juce::Image::RGB, lcdWidth * 2, lcdHeight * 2, false);
+        juce::Image scaled (juce::Image::RGB, LcdFrameBuffer::lcdWidth * 2, LcdFrameBuffer::lcdHeight * 2, false);
         juce::Graphics g (scaled);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImage (*lcdFrameBuffer, 0, 0, lcdWidth * 2, lcdHeight * 2, 0, 0, lcdWidth, lcdHeight);
+        g.drawImage (*LcdFrameBuffer::lcdFrameBuffer, 0, 0, LcdFrameBuffer::lcdWidth * 2, LcdFrameBuffer::lcdHeight * 2, 0, 0, LcdFrameBuffer::lcdWidth, LcdFrameBuffer::lcdHeight);
         GuiTestSupport::saveScreenshot (scaled, name);
     }
 }

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 
+using namespace ArcadeGame;
 using namespace GameTestSupport;
+using namespace LcdFrameBuffer;
 
 namespace
 {

@@ -24,7 +24,7 @@ namespace
             processor.globalSettings[0] = level;
             processor.globalSettings[1] = tips;
             processor.globalSettings[2] = programChanges;
-            processor.outputGain = outputGainForLevel (level);
+            processor.outputGain = GlobalSettings::outputGainForLevel (level);
         }
 
         void build()
@@ -129,7 +129,7 @@ TEST_F (SettingsPanelOnFace, ChoosingALevelSetsTheSettingAndTheGainAtOnce)
         level().setSelectedId (c.itemId, juce::sendNotificationSync);
         EXPECT_EQ (processor.globalSettings[0].load(), c.setting);
         EXPECT_NEAR (processor.outputGain.load(), c.gain, 1.0e-5f);
-        EXPECT_EQ (processor.outputGain.load(), outputGainForLevel (c.setting));
+        EXPECT_EQ (processor.outputGain.load(), GlobalSettings::outputGainForLevel (c.setting));
     }
 
     EXPECT_EQ (processor.globalSettings[1].load(), 1);

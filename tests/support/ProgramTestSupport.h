@@ -3,6 +3,7 @@
 #include "FactoryBank.h"
 #include "PluginProcessor.h"
 #include "ScratchSettings.h"
+#include "ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,7 @@ TEST (ThreadStressMidi, MidiInputWhileTheMapLearningAndSettingsChange)
             processor.midiLearnTarget = (i % 5 == 0) ? -1 : (i * 13) % numParameters;
             processor.globalSettings[receiveProgramChangesSetting] = (i / 50) % 2;
             processor.globalSettings[outputLevelSetting] = i % 5;
-            processor.outputGain = outputGainForLevel (i % 5);
+            processor.outputGain = GlobalSettings::outputGainForLevel (i % 5);
 
             if (i % 300 == 0)
             {

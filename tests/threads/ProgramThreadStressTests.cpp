@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "../support/ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST (ThreadStressPrograms, MidiProgramChangesDuringStateSavesAndNameReads)
             // The same kind of change made straight from the audio thread, as
             // the MIDI handler does it.
             {
-                const RecordGuard::AudioThreadScope scope (processor.recordGuard);
+                const auto scope = processor.enterAudioCallback();
                 processor.setCurrentProgram ((program * 3) % numPrograms);
             }
 
@@ -60,16 +61,23 @@ TEST (ThreadStressPrograms, MidiProgramChangesDuringStateSavesAndNameReads)
     // Editor: program names, the current program's name, the clipboard.
     others.emplace_back ([&]
     {
+        const ProgramRecordsProbe records (processor);
+
         for (int round = 0; round < 300; ++round)
         {
             for (int i = 0; i < numPrograms; ++i)
                 processor.getProgramName (i);
 
-            const RecordGuard::Lock records (processor.recordGuard);
-            processor.clipboardProgram = processor.bank[processor.getCurrentProgram()];
-            processor.clipboardValid = true;
+            processor.getStoredProgramNames();
+            processor.getCurrentProgramName();
+            processor.copyProgramToClipboard();
 
-            if (std::strlen (processor.currentProgram.name) >= sizeof (ProgramRecord::name))
+            if (round % 10 == 0)
+                processor.pasteProgramFromClipboard();
+
+            const auto held = records.hold();
+
+            if (strnlen (records.currentProgram.name, sizeof (ProgramRecord::name)) >= sizeof (ProgramRecord::name))
                 ++badBlobs;
         }
     });

@@ -206,7 +206,7 @@ TEST_F (UpdateCheckReply, StatesAndMessages)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.body);
-        runUpdateCheck (processor);
+        UpdateCheck::runUpdateCheck (processor);
 
         const auto result = processor.updateResult->get();
         EXPECT_EQ (result.state, c.state);
@@ -225,16 +225,16 @@ TEST_F (UpdateCheckReply, NoAnswerKeepsThePreviousMessage)
     processor.updateSiteUrl = server.getUrl();
     const auto message = availablePrefix + "1.0.2).";
 
-    runUpdateCheck (processor);
+    UpdateCheck::runUpdateCheck (processor);
     ASSERT_EQ (processor.updateResult->getState(), UpdateState::updateAvailable);
 
-    runUpdateCheck (processor); // empty body
+    UpdateCheck::runUpdateCheck (processor); // empty body
     EXPECT_EQ (processor.updateResult->getState(), UpdateState::noAnswer);
     EXPECT_EQ (processor.updateResult->get().message, message);
 
     processor.updateResult->reset();
     processor.updateSiteUrl = LoopbackServer::getUnusedUrl(); // nothing listens
-    runUpdateCheck (processor);
+    UpdateCheck::runUpdateCheck (processor);
     EXPECT_EQ (processor.updateResult->getState(), UpdateState::noAnswer);
     EXPECT_EQ (processor.updateResult->get().message, message);
 }
@@ -245,7 +245,7 @@ TEST_F (UpdateCheckReply, OnlyTheStartOfALongBodyIsRead)
     Zk417_ex9AudioProcessor processor;
     processor.updateSiteUrl = server.getUrl();
 
-    runUpdateCheck (processor);
+    UpdateCheck::runUpdateCheck (processor);
 
     const auto result = processor.updateResult->get();
     EXPECT_EQ (result.state, UpdateState::updateAvailable);
@@ -391,7 +391,7 @@ TEST_F (UpdateCheckThread, EditorSeesOnlyWholeResultsWhileChecksWrite)
     for (int i = 0; i < 9; ++i)
         processor.startUpdateCheckThread();
 
-    runUpdateCheck (processor); // the manual check, meanwhile, on this thread
+    UpdateCheck::runUpdateCheck (processor); // the manual check, meanwhile, on this thread
     UpdateCheck::waitForRunningChecks();
     checksDone = true;
     editor.join();

@@ -1,8 +1,8 @@
-#include "ProgramNameText.h"
+#include "ProgramText.h"
 
 #include <cstring>
 
-juce::String programNameText (const char* field, size_t fieldSize)
+juce::String ProgramText::programNameText (const char* field, size_t fieldSize)
 {
     const auto length = strnlen (field, fieldSize);
 

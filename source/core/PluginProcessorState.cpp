@@ -29,17 +29,12 @@ namespace
 
 void Zk417_ex9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    char name[sizeof (ProgramRecord::name)];
-
-    {
-        const RecordGuard::Lock records (recordGuard);
-        std::memcpy (name, currentProgram.name, sizeof (name));
-    }
+    const auto name = copyName (currentProgram);
 
     juce::XmlElement root (rootTag);
 
     auto* program = root.createNewChildElement ("PROGRAM");
-    program->setAttribute ("NAME", juce::String::fromUTF8 (name, (int) strnlen (name, sizeof (name))));
+    program->setAttribute ("NAME", juce::String::fromUTF8 (name.data(), (int) strnlen (name.data(), name.size())));
     program->setAttribute ("NUMBER", currentProgramNumber.load());
 
     for (int i = 0; i < numParameters; ++i)
@@ -106,7 +101,7 @@ void Zk417_ex9AudioProcessor::setStateInformation (const void* data, int sizeInB
         if (values[i].has_value())
             restored.slots[i].value = *values[i];
 
-    setTextField (restored.name, name.toRawUTF8());
+    ProgramText::setTextField (restored.name, name.toRawUTF8());
 
     loadProgram (restored);
 }

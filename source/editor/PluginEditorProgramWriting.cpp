@@ -18,7 +18,7 @@ int Zk417_ex9AudioProcessorEditor::chooseWriteLocation()
     auto& list = *selector.cmbProgram;
     list.clear (juce::dontSendNotification);
 
-    const auto names = getStoredNames();
+    const auto names = processor.getStoredProgramNames();
 
     // A program without a name gets no entry.
     for (int i = 0; i < numPrograms; ++i)
@@ -54,5 +54,5 @@ void Zk417_ex9AudioProcessorEditor::stepProgram (bool up)
         processor.setCurrentProgram (current - 1);
 
     // Also at either end: the stored name replaces a label edit that was not written.
-    programLabel.setText (getStoredName (processor.getCurrentProgram()), juce::dontSendNotification);
+    programLabel.setText (processor.getStoredProgramName (processor.getCurrentProgram()), juce::dontSendNotification);
 }

@@ -1,8 +1,8 @@
-#include "LcdDisplay.h"
+#include "LcdFrameBuffer.h"
 
-std::unique_ptr<juce::Image> lcdFrameBuffer;
-int lcdTextSize = 0;
-juce::uint32 lcdTextColour = 0;
+std::unique_ptr<juce::Image> LcdFrameBuffer::lcdFrameBuffer;
+int LcdFrameBuffer::lcdTextSize = 0;
+juce::uint32 LcdFrameBuffer::lcdTextColour = 0;
 
 namespace
 {
@@ -11,10 +11,10 @@ namespace
     template <typename DrawFunction>
     void drawOnFrameBuffer (DrawFunction&& draw)
     {
-        if (lcdFrameBuffer == nullptr)
+        if (LcdFrameBuffer::lcdFrameBuffer == nullptr)
             return;
 
-        juce::Graphics g (*lcdFrameBuffer);
+        juce::Graphics g (*LcdFrameBuffer::lcdFrameBuffer);
         draw (g);
     }
 
@@ -22,18 +22,18 @@ namespace
     constexpr int eraseSpriteHeight = 10;
 }
 
-void lcdCreateFrameBuffer()
+void LcdFrameBuffer::lcdCreateFrameBuffer()
 {
     lcdFrameBuffer = std::make_unique<juce::Image> (juce::Image::RGB, lcdWidth, lcdHeight, true,
                                                     juce::SoftwareImageType());
 }
 
-void lcdDeleteFrameBuffer()
+void LcdFrameBuffer::lcdDeleteFrameBuffer()
 {
     lcdFrameBuffer.reset();
 }
 
-juce::uint32 rgb565ToArgb (uint16_t colour) noexcept
+juce::uint32 LcdFrameBuffer::rgb565ToArgb (uint16_t colour) noexcept
 {
     const juce::uint32 r5 = (colour >> 11) & 0x1f;
     const juce::uint32 g6 = (colour >> 5) & 0x3f;
@@ -42,22 +42,22 @@ juce::uint32 rgb565ToArgb (uint16_t colour) noexcept
     return 0xff000000u | (r5 << 19) | (g6 << 10) | (b5 << 3);
 }
 
-uint16_t rgbToRgb565 (uint8_t r, uint8_t g, uint8_t b) noexcept
+uint16_t LcdFrameBuffer::rgbToRgb565 (uint8_t r, uint8_t g, uint8_t b) noexcept
 {
     return (uint16_t) (((r >> 3) << 11) | ((g & 0xfc) << 3) | (b >> 3));
 }
 
-void lcdSetTextSize (int size)
+void LcdFrameBuffer::lcdSetTextSize (int size)
 {
     lcdTextSize = size;
 }
 
-void lcdSetTextColor (uint16_t colour)
+void LcdFrameBuffer::lcdSetTextColor (uint16_t colour)
 {
     lcdTextColour = rgb565ToArgb (colour);
 }
 
-void lcdDrawText (const char* text, uint16_t x, uint16_t y)
+void LcdFrameBuffer::lcdDrawText (const char* text, uint16_t x, uint16_t y)
 {
     drawOnFrameBuffer ([&] (juce::Graphics& g)
     {
@@ -69,7 +69,7 @@ void lcdDrawText (const char* text, uint16_t x, uint16_t y)
     });
 }
 
-void lcdDrawBitmap (const uint8_t* data, int x, int y, int w, int h)
+void LcdFrameBuffer::lcdDrawBitmap (const uint8_t* data, int x, int y, int w, int h)
 {
     drawOnFrameBuffer ([&] (juce::Graphics& g)
     {
@@ -87,7 +87,7 @@ void lcdDrawBitmap (const uint8_t* data, int x, int y, int w, int h)
     });
 }
 
-void lcdFillRect (int x, int y, int w, int h, uint16_t colour)
+void LcdFrameBuffer::lcdFillRect (int x, int y, int w, int h, uint16_t colour)
 {
     drawOnFrameBuffer ([&] (juce::Graphics& g)
     {
@@ -96,7 +96,7 @@ void lcdFillRect (int x, int y, int w, int h, uint16_t colour)
     });
 }
 
-void lcdDrawPixel (int x, int y)
+void LcdFrameBuffer::lcdDrawPixel (int x, int y)
 {
     drawOnFrameBuffer ([&] (juce::Graphics& g)
     {
@@ -105,7 +105,7 @@ void lcdDrawPixel (int x, int y)
     });
 }
 
-void lcdEraseSprite (const uint8_t* data, int x, int y)
+void LcdFrameBuffer::lcdEraseSprite (const uint8_t* data, int x, int y)
 {
     for (int row = 0; row < eraseSpriteHeight; ++row)
     {
@@ -119,7 +119,7 @@ void lcdEraseSprite (const uint8_t* data, int x, int y)
     }
 }
 
-std::time_t lcdTime()
+std::time_t LcdFrameBuffer::lcdTime()
 {
     return std::time (nullptr);
 }

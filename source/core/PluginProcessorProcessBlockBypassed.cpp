@@ -20,12 +20,12 @@ namespace
         {
             const int n = std::min (chunkSize, numFrames - start);
             std::copy (left + start, left + start + n, chunkLeft);
-            silenceNonFiniteSamples (chunkLeft, n);
+            InputStage::silenceNonFiniteSamples (chunkLeft, n);
 
             if (right != nullptr)
             {
                 std::copy (right + start, right + start + n, chunkRight);
-                silenceNonFiniteSamples (chunkRight, n);
+                InputStage::silenceNonFiniteSamples (chunkRight, n);
             }
 
             resampler.process (chunkLeft, right != nullptr ? chunkRight : nullptr, n, [] (float&, float&) {});

@@ -2,6 +2,7 @@
 #include "BinaryFile.h"
 #include "FactoryBank.h"
 #include "ParameterValue.h"
+#include "ProgramText.h"
 
 #include <cstring>
 #include <functional>
@@ -159,6 +160,80 @@ RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
     return RecordGuard::AudioThreadScope (recordGuard);
 }
 
+void Zk417_ex9AudioProcessor::reloadCurrentProgram()
+{
+    loadProgram (currentProgram);
+}
+
+//==============================================================================
+void Zk417_ex9AudioProcessor::copyNames (const ProgramRecord* first, int count, NameField* names)
+{
+    const RecordGuard::Lock records (recordGuard);
+
+    for (int i = 0; i < count; ++i)
+        std::memcpy (names[i].data(), first[i].name, sizeof (NameField));
+}
+
+Zk417_ex9AudioProcessor::NameField Zk417_ex9AudioProcessor::copyName (const ProgramRecord& record)
+{
+    NameField name;
+    copyNames (&record, 1, &name);
+    return name;
+}
+
+juce::String Zk417_ex9AudioProcessor::getStoredProgramName (int number)
+{
+    if (! isProgramNumber (number))
+        return {};
+
+    const auto name = copyName (bank[number]);
+    return ProgramText::programNameText (name.data(), name.size());
+}
+
+std::vector<juce::String> Zk417_ex9AudioProcessor::getStoredProgramNames()
+{
+    std::vector<NameField> fields ((size_t) numPrograms);
+    copyNames (&bank[0], numPrograms, fields.data());
+
+    std::vector<juce::String> names;
+    names.reserve (fields.size());
+
+    for (const auto& field : fields)
+        names.push_back (ProgramText::programNameText (field.data(), field.size()));
+
+    return names;
+}
+
+juce::String Zk417_ex9AudioProcessor::getCurrentProgramName()
+{
+    const auto name = copyName (currentProgram);
+    return ProgramText::programNameText (name.data(), name.size());
+}
+
+void Zk417_ex9AudioProcessor::copyProgramToClipboard()
+{
+    const int number = currentProgramNumber.load();
+    const RecordGuard::Lock records (recordGuard);
+    std::memcpy (&clipboardProgram, &bank[number], sizeof (ProgramRecord));
+    clipboardValid = true;
+}
+
+bool Zk417_ex9AudioProcessor::pasteProgramFromClipboard()
+{
+    {
+        const RecordGuard::Lock records (recordGuard);
+
+        if (! clipboardValid)
+            return false;
+
+        std::memcpy (&currentProgram, &clipboardProgram, sizeof (ProgramRecord));
+    }
+
+    // Applied after the guard is released: loading takes it itself.
+    loadProgram (currentProgram);
+    return true;
+}
+
 //==============================================================================
 ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramRecord& out)
 {
@@ -169,15 +244,15 @@ ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramReco
     record.version = writtenVersion;
 
     const auto name = juce::String ("Init Program ") + juce::String (number);
-    setTextField (record.name, name.toRawUTF8());
-    setTextField (record.name2, name.toRawUTF8());
-    setTextField (record.category, writtenCategory);
+    ProgramText::setTextField (record.name, name.toRawUTF8());
+    ProgramText::setTextField (record.name2, name.toRawUTF8());
+    ProgramText::setTextField (record.category, writtenCategory);
 
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& row = parameterDescriptors[i];
         auto& slot = record.slots[i];
-        setTextField (slot.id, row.id);
+        ProgramText::setTextField (slot.id, row.id);
         slot.value = row.defaultValue;
         slot.normalised = (float) (row.defaultValue / 127.0); // over 127 for every parameter
     }
@@ -211,16 +286,16 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
 
         record.magic = programMagic;
         record.version = writtenVersion;
-        setTextField (record.name, name.toRawUTF8());
-        setTextField (record.name2, name.toRawUTF8());
-        setTextField (record.category, writtenCategory);
+        ProgramText::setTextField (record.name, name.toRawUTF8());
+        ProgramText::setTextField (record.name2, name.toRawUTF8());
+        ProgramText::setTextField (record.category, writtenCategory);
 
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* parameter = parameters[(size_t) i];
             const float value = parameter->getValue();
             auto& slot = record.slots[i];
-            setTextField (slot.id, parameterDescriptors[i].id);
+            ProgramText::setTextField (slot.id, parameterDescriptors[i].id);
             slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
             slot.normalised = value;
         }

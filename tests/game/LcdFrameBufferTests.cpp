@@ -5,10 +5,11 @@
 #include <vector>
 
 using namespace GameTestSupport;
+using namespace LcdFrameBuffer;
 
 namespace
 {
-    struct LcdDisplayTest : ::testing::Test
+    struct LcdFrameBufferTest : ::testing::Test
     {
         void SetUp() override     { lcdCreateFrameBuffer(); }
         void TearDown() override  { lcdDeleteFrameBuffer(); }
@@ -56,7 +57,7 @@ TEST (LcdColours, RgbToRgb565DropsLowBits)
         EXPECT_EQ (rgbToRgb565 (c.r, c.g, c.b), c.rgb565) << (int) c.r << "," << (int) c.g << "," << (int) c.b;
 }
 
-TEST_F (LcdDisplayTest, FrameBufferStartsBlackAtPanelSize)
+TEST_F (LcdFrameBufferTest, FrameBufferStartsBlackAtPanelSize)
 {
     ASSERT_NE (lcdFrameBuffer, nullptr);
     EXPECT_EQ (lcdFrameBuffer->getWidth(), 320);
@@ -65,7 +66,7 @@ TEST_F (LcdDisplayTest, FrameBufferStartsBlackAtPanelSize)
     EXPECT_TRUE (isAreaBlack (0, 0, 320, 240));
 }
 
-TEST_F (LcdDisplayTest, FillRectPaintsTheWidenedColourExactly)
+TEST_F (LcdFrameBufferTest, FillRectPaintsTheWidenedColourExactly)
 {
     lcdFillRect (10, 20, 4, 3, 0xFFFF);
     lcdFillRect (30, 20, 1, 1, 0xF800);
@@ -78,7 +79,7 @@ TEST_F (LcdDisplayTest, FillRectPaintsTheWidenedColourExactly)
     EXPECT_EQ (countPixels (0, 0, 320, 240, black), 320 * 240 - 13);
 }
 
-TEST_F (LcdDisplayTest, DrawingIsClippedToTheFrameBuffer)
+TEST_F (LcdFrameBufferTest, DrawingIsClippedToTheFrameBuffer)
 {
     lcdFillRect (-5, -5, 10, 10, 0xFFFF);
     lcdFillRect (316, 236, 10, 10, 0xFFFF);
@@ -96,7 +97,7 @@ TEST_F (LcdDisplayTest, DrawingIsClippedToTheFrameBuffer)
     EXPECT_EQ (countPixels (0, 0, 320, 240, black), 320 * 240 - 25 - 16 - 9);
 }
 
-TEST_F (LcdDisplayTest, DrawBitmapKeepsEvery24BitColourAndDrawsBlackToo)
+TEST_F (LcdFrameBufferTest, DrawBitmapKeepsEvery24BitColourAndDrawsBlackToo)
 {
     lcdFillRect (0, 0, 320, 240, 0xF800);
 
@@ -110,7 +111,7 @@ TEST_F (LcdDisplayTest, DrawBitmapKeepsEvery24BitColourAndDrawsBlackToo)
     EXPECT_EQ (framePixel (43, 51), red);
 }
 
-TEST_F (LcdDisplayTest, DrawPixelSetsOpaqueBlack)
+TEST_F (LcdFrameBufferTest, DrawPixelSetsOpaqueBlack)
 {
     lcdFillRect (0, 0, 320, 240, 0xFFFF);
     lcdDrawPixel (100, 100);
@@ -119,7 +120,7 @@ TEST_F (LcdDisplayTest, DrawPixelSetsOpaqueBlack)
     EXPECT_EQ (countPixels (0, 0, 320, 240, black), 1);
 }
 
-TEST_F (LcdDisplayTest, EraseSpritePunchesOnlyNearWhiteMaskPixels)
+TEST_F (LcdFrameBufferTest, EraseSpritePunchesOnlyNearWhiteMaskPixels)
 {
     lcdFillRect (0, 0, 320, 240, 0xF800);
 
@@ -155,7 +156,7 @@ TEST_F (LcdDisplayTest, EraseSpritePunchesOnlyNearWhiteMaskPixels)
     EXPECT_EQ (countPixels (0, 0, 320, 240, black), 12);
 }
 
-TEST_F (LcdDisplayTest, TextBaselineSitsTwoPixelsAboveTheFontHeight)
+TEST_F (LcdFrameBufferTest, TextBaselineSitsTwoPixelsAboveTheFontHeight)
 {
     // Capitals without descenders: their bottom stroke ends on the baseline,
     // which for size 24 at y 206 is row 228.
@@ -186,7 +187,7 @@ TEST_F (LcdDisplayTest, TextBaselineSitsTwoPixelsAboveTheFontHeight)
     EXPECT_TRUE (isAreaBlack (0, 0, 9, 240));
 }
 
-TEST_F (LcdDisplayTest, TextUsesTheTextColourAndSize)
+TEST_F (LcdFrameBufferTest, TextUsesTheTextColourAndSize)
 {
     lcdSetTextSize (32);
     lcdSetTextColor (0xF800);

@@ -35,18 +35,18 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             // The input as it came, so that a bypass starting later plays in time.
             bypassDelay.write (left, right, numFrames);
 
-            silenceNonFiniteSamples (left, numFrames);
+            InputStage::silenceNonFiniteSamples (left, numFrames);
 
             if (right != nullptr)
-                silenceNonFiniteSamples (right, numFrames);
+                InputStage::silenceNonFiniteSamples (right, numFrames);
 
             const float gain = outputGain.load (std::memory_order_relaxed);
 
             resampler.process (left, right, numFrames, [&dsp, gain] (float& l, float& r)
             {
                 dsp->processSample (l, r);
-                l = applyOutputStage (l, gain);
-                r = applyOutputStage (r, gain);
+                l = OutputStage::apply (l, gain);
+                r = OutputStage::apply (r, gain);
             });
 
             // Interpolation can overshoot the soft clip's bound by a hair.
