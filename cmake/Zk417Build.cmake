@@ -1,8 +1,9 @@
 # Shared compile settings for our own targets.
 
-# Warnings for code we write; JUCE's sources are compiled without them.
+# JUCE's recommended warnings for code we write; JUCE's own sources are
+# compiled without them.
 function(zk417_enable_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
 endfunction()
 
 # Sanitizer flags, applied to every target of a sanitizer build tree.
@@ -37,20 +38,21 @@ function(zk417_link_juce_library target library)
         $<FILTER:$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
 endfunction()
 
-function(zk417_link_core target)
+function(zk417_link_shared_code target)
     zk417_link_juce_library(${target} ZK417Ex9)
 endfunction()
 
 # Adds our own sources to the plug-in's shared-code library, with warnings
 # (JUCE's module sources compiled into the same library stay quiet).
-function(zk417_add_core_sources)
+function(zk417_add_shared_code_sources)
     set(sources)
     foreach(source IN LISTS ARGN)
         get_filename_component(path "${source}" ABSOLUTE)
         list(APPEND sources "${path}")
     endforeach()
     target_sources(ZK417Ex9 PRIVATE ${sources})
-    set_source_files_properties(${sources} TARGET_DIRECTORY ZK417Ex9 PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+    set_source_files_properties(${sources} TARGET_DIRECTORY ZK417Ex9 PROPERTIES
+        COMPILE_OPTIONS "$<TARGET_PROPERTY:juce::juce_recommended_warning_flags,INTERFACE_COMPILE_OPTIONS>")
 endfunction()
 
 # Embeds files in a binary-data library linked into the plug-in's shared code.

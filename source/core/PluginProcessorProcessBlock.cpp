@@ -60,11 +60,11 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
     }
 
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
         double bpm = 120.0;
 
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
             if (const auto hostBpm = position->getBpm())
                 if (*hostBpm != 0.0)
                     bpm = *hostBpm;

@@ -41,10 +41,10 @@ void CContextMenu::showMenu (int index)
     if (index < 0 || index >= numParameters)
         return;
 
-    MenuLook lookAndFeel;
+    MenuLook menuLook;
 
     auto menu = buildMenu (index);
-    menu.setLookAndFeel (&lookAndFeel);
+    menu.setLookAndFeel (&menuLook);
 
     // The menu runs a modal loop, during which the host may close the editor
     // that owns this listener: the choice of a menu whose owner has gone is

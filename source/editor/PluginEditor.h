@@ -100,7 +100,11 @@ public:
 
     //==============================================================================
     std::unique_ptr<myToolTipWindow> tooltipWindow;
+    // The same object as the base class's processor, with its own type: the
+    // name hides the base's member on purpose.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     Zk417_ex9AudioProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     std::unique_ptr<InnerDialog> innerDialog;
     std::unique_ptr<VRdAboutScreen> aboutScreen;
     juce::Label programLabel;

@@ -174,10 +174,10 @@ juce::String Zk417_ex9AudioProcessorEditor::chooseProgramOrBankFile (bool forImp
     // typed, and the extension is appended afterwards: the question is asked
     // here instead, about the file that is written, over the browser, which
     // stays open for another name when the answer is no.
-    const int flags = (forImport ? juce::FileBrowserComponent::openMode : juce::FileBrowserComponent::saveMode)
+    const int browserFlags = (forImport ? juce::FileBrowserComponent::openMode : juce::FileBrowserComponent::saveMode)
                     | juce::FileBrowserComponent::canSelectFiles;
     juce::WildcardFileFilter filter ("*" + extension, {}, {});
-    juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
+    juce::FileBrowserComponent browser (browserFlags, start, &filter, nullptr);
     juce::FileChooserDialogBox box (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
     box.centreWithDefaultSize (nullptr);
 

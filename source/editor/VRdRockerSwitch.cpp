@@ -39,10 +39,10 @@ void VRdRockerSwitch::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (barColour);
     g.drawRect (juce::Rectangle<float> (10.0f, 2.0f, 80.0f, (float) (h - 4)), 1.0f);
 
-    const auto isOn = getToggleState();
-    g.fillRect (juce::Rectangle<int> (isOn ? 50 : 10, 2, 40, h - 4));
+    const auto on = getToggleState();
+    g.fillRect (juce::Rectangle<int> (on ? 50 : 10, 2, 40, h - 4));
 
     g.setColour (wordColour);
-    g.drawSingleLineText (isOn ? onText : offText, isOn ? 60 : 20, (int) (fontHeight + 2.0f),
+    g.drawSingleLineText (on ? onText : offText, on ? 60 : 20, (int) (fontHeight + 2.0f),
                           juce::Justification::left);
 }

@@ -158,7 +158,7 @@ namespace
         // A short last group repeats its last phase.
         for (int start = 0; start < count; start += lanes)
         {
-            Floats phase, scaledSine;
+            Floats phase {}, scaledSine {};
 
             for (int lane = 0; lane < lanes; ++lane)
             {

@@ -74,11 +74,13 @@ namespace
     // channel). The same order in both ways, and neither fuses a
     // multiplication with an addition: the same bits.
     template <typename Lanes, int numFilters, int numSums>
-    __attribute__ ((always_inline)) inline void addUp (const Block* const (&taps)[numFilters], const float* const (&older)[numFilters],
-                                                       const float* newer, int numBlocks, float* const (&results)[numFilters]) noexcept
+    __attribute__ ((always_inline)) inline void addUp (const Block* const (&taps)[(std::size_t) numFilters],
+                                                       const float* const (&older)[(std::size_t) numFilters],
+                                                       const float* newer, int numBlocks,
+                                                       float* const (&results)[(std::size_t) numFilters]) noexcept
     {
         static_assert (numSums == 2 || numSums == 4, "the sums are added in pairs");
-        Lanes sums[numFilters][numSums] = {};
+        Lanes sums[(std::size_t) numFilters][(std::size_t) numSums] = {};
 
         for (int b = 0; b < numBlocks; b += numSums)
         {

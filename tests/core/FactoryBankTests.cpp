@@ -1,6 +1,6 @@
 #include "FactoryBankBuilder.h"
 #include "ParameterIndex.h"
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 #include <cmath>
 

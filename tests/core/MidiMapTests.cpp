@@ -2,13 +2,15 @@
 #include "MidiMap.h"
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ProcessorTestSupport.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace ScratchSettings;
+using ProcessorTestSupport::drainEchoes;
 
 namespace P = ParameterIndex;
 
@@ -47,16 +49,6 @@ namespace
     {
         for (int i = 0; i < numParameters; ++i)
             setEntry (processor, i, { -1, 0, 0, 127 });
-    }
-
-    std::vector<std::array<uint8_t, 3>> drainEchoes (Zk417_ex9AudioProcessor& processor)
-    {
-        std::vector<std::array<uint8_t, 3>> messages;
-        processor.midiOutQueue.drain ([&messages] (const uint8_t (&bytes)[3])
-        {
-            messages.push_back ({ bytes[0], bytes[1], bytes[2] });
-        });
-        return messages;
     }
 
     void sendController (Zk417_ex9AudioProcessor& processor, int channel, int controller, int value)

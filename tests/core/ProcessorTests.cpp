@@ -1,12 +1,15 @@
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "../support/FixedTempoPlayHead.h"
+#include "../support/ProcessorTestSupport.h"
 #include "../support/ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <thread>
+
+using ProcessorTestSupport::drainEchoes;
 
 namespace P = ParameterIndex;
 
@@ -18,16 +21,6 @@ namespace
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
         int changes = 0;
     };
-
-    std::vector<std::array<uint8_t, 3>> drainEchoes (Zk417_ex9AudioProcessor& processor)
-    {
-        std::vector<std::array<uint8_t, 3>> messages;
-        processor.midiOutQueue.drain ([&messages] (const uint8_t (&bytes)[3])
-        {
-            messages.push_back ({ bytes[0], bytes[1], bytes[2] });
-        });
-        return messages;
-    }
 
     TapeEchoDsp* currentEngine (Zk417_ex9AudioProcessor& processor)
     {

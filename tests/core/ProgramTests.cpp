@@ -1,5 +1,5 @@
 #include "ParameterIndex.h"
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 #include <csignal>
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "FactoryBank.h"
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ScratchSettings.h"
 #include "UnusableFile.h"
 #include "UpdateCheck.h"
 

@@ -1,6 +1,6 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ScratchSettings.h"
 #include "XmlFile.h"
 #include "XmlSafety.h"
 

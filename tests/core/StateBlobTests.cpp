@@ -1,6 +1,6 @@
 #include "IntegerText.h"
 #include "ParameterIndex.h"
-#include "ProgramTestSupport.h"
+#include "../support/ProgramTestSupport.h"
 
 using namespace ProgramTestSupport;
 

@@ -3,7 +3,7 @@
 
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
-#include "ScratchSettings.h"
+#include "../support/ScratchSettings.h"
 #include "XmlFile.h"
 #include "XmlSafety.h"
 

@@ -1,8 +1,8 @@
 #include "EditorTestSupport.h"
 #include "GlobalSettings.h"
 
-using editortest::EditorTest;
-using editortest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace
@@ -21,17 +21,17 @@ TEST_F (EditorTest, TheEditButtonFadesItsPanelInAndOutAndLeavesTheSettingsPanelA
 
     mouse.click (e.buttons[Editor::settingsButton]);
     EXPECT_TRUE (settings.isVisible());
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return isFullyShown (settings); }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return isFullyShown (settings); }));
 
     mouse.click (e.buttons[Editor::editButton]);
     EXPECT_TRUE (edit.isVisible());
     EXPECT_LT (edit.getAlpha(), 1.0f) << "fading in";
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return isFullyShown (edit); }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return isFullyShown (edit); }));
 
     // The panel opened later lies on top.
     EXPECT_GT (e.getIndexOfChildComponent (&edit), e.getIndexOfChildComponent (&settings));
 
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "editor-panels.png");
+    GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "editor-panels.png");
 
     mouse.click (e.buttons[Editor::editButton]);
     EXPECT_FALSE (edit.isVisible()) << "hidden at once while a copy fades out";
@@ -126,7 +126,7 @@ TEST_F (EditorTest, TheHelpMenusAboutItemShowsTheAboutScreen)
 {
     auto& e = getEditor();
     ModalScript script;
-    script.then (editortest::pickMenuItem ("About"));
+    script.then (GuiTestSupport::pickMenuItem ("About"));
     mouse.click (e.buttons[Editor::helpButton]);
 
     EXPECT_TRUE (script.isFinished());

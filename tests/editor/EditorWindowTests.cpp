@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-using editortest::EditorTest;
+using EditorTestSupport::EditorTest;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace P = ParameterIndex;
@@ -440,10 +440,10 @@ TEST_F (EditorTest, ARightButtonDragOnAKnobOnlyOpensItsMidiMenu)
         parameter->addListener (&recorder);
 
         int menus = 0;
-        editortest::ModalScript script;
+        GuiTestSupport::ModalScript script;
         script.then ([&]
         {
-            if (editortest::findOpenMenu() == nullptr)
+            if (GuiTestSupport::findOpenMenu() == nullptr)
                 return false;
 
             ++menus;
@@ -477,13 +477,13 @@ TEST_F (EditorTest, ClickingASwitchSetsItsParameter)
     EXPECT_EQ (processor->parameters[P::syncSwitch]->getValue(), 0.0f);
 
     // The right button opens the switch's MIDI menu and leaves the switch alone.
-    std::vector<editortest::ShownItem> shown;
-    editortest::ModalScript script;
+    std::vector<GuiTestSupport::ShownItem> shown;
+    GuiTestSupport::ModalScript script;
     script.then ([&]
     {
-        if (auto* menu = editortest::findOpenMenu())
+        if (auto* menu = GuiTestSupport::findOpenMenu())
         {
-            shown = editortest::getShownItems (*menu);
+            shown = GuiTestSupport::getShownItems (*menu);
             juce::PopupMenu::dismissAllActiveMenus();
             return true;
         }
@@ -503,7 +503,7 @@ TEST_F (EditorTest, AProgramChangeFromTheHostShowsAtTheNextTimerCall)
     auto& e = getEditor();
     processor->setCurrentProgram (3);
 
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return e.programLabel.getText() == "Just springs"; }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.programLabel.getText() == "Just springs"; }));
     EXPECT_EQ (e.shownProgramNumber, 3);
 }
 
@@ -531,10 +531,10 @@ TEST_F (EditorTest, TheFaceAsTheUserSeesIt)
     auto& e = getEditor();
     setEngineLevel (*processor, 0.6f);
     e.timerCallback();
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
 
     const auto face = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    guitest::saveScreenshot (face, "editor.png");
+    GuiTestSupport::saveScreenshot (face, "editor.png");
 
     // The background shows where no control lies; the lit meter covers its dark face.
     const auto background = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);

@@ -1,10 +1,10 @@
 #include "EditorTestSupport.h"
 #include "HelpMenu.h"
 #include "MakerSite.h"
-#include "../update/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 
-using editortest::EditorTest;
-using editortest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace
@@ -17,7 +17,7 @@ namespace
         void runItem (const juce::String& item)
         {
             ModalScript script;
-            script.then (editortest::pickMenuItem (item));
+            script.then (GuiTestSupport::pickMenuItem (item));
             mouse.click (getEditor().buttons[Editor::helpButton]);
             EXPECT_TRUE (script.isFinished()) << item;
         }
@@ -47,18 +47,16 @@ TEST (HelpMenu, ItemsAndColours)
     };
 
     const auto menu = buildHelpMenu();
-    juce::PopupMenu::MenuItemIterator items (menu);
     size_t row = 0;
 
-    while (items.next())
+    for (const auto& item : GuiTestSupport::rowsOf (menu))
     {
         ASSERT_LT (row, std::size (rows));
-        const auto& item = items.getItem();
         const auto& expected = rows[row++];
 
-        EXPECT_EQ (item.itemID, expected.id) << expected.text;
+        EXPECT_EQ (item.id, expected.id) << expected.text;
         EXPECT_EQ (item.text, expected.text);
-        EXPECT_EQ (item.isSectionHeader, expected.header);
+        EXPECT_EQ (item.isHeader, expected.header);
         EXPECT_EQ (item.isSeparator, expected.separator);
 
         if (expected.id != 0)
@@ -75,7 +73,7 @@ TEST (HelpMenu, ItemsAndColours)
 TEST_F (HelpMenuTest, DismissingTheMenuDoesNothing)
 {
     ModalScript script;
-    script.then (editortest::dismissMenu());
+    script.then (GuiTestSupport::dismissMenu());
     mouse.click (getEditor().buttons[Editor::helpButton]);
 
     EXPECT_TRUE (script.isFinished());
@@ -114,7 +112,7 @@ TEST_F (HelpMenuTest, CheckForUpdatesShowsANewerVersionAndOffersTheDownload)
         EXPECT_EQ (processor->updateResult->getState(), UpdateState::notChecked);
 
         clickDialogButton (yes ? "Yes" : "No");
-        editortest::runPostedMessages();
+        GuiTestSupport::runPostedMessages();
 
         EXPECT_FALSE (dialog.isVisible());
         EXPECT_EQ (openedUrls.size(), yes ? 1 : 0);

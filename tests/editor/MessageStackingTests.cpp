@@ -1,11 +1,11 @@
 #include "EditorTestSupport.h"
 #include "../support/OtherXWindow.h"
-#include "../update/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 
 #include <memory>
 
-using editortest::EditorTest;
-using editortest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 // The message dialog over the face: it stays above the panels, never above
@@ -96,9 +96,9 @@ TEST_F (MessageStackingTest, TheChooserOpensOverEveryKindOfMessageAndIsAnsweredW
 
     const Kind kinds[] = {
         { "Program stored.", [&] { mouse.click (e.buttons[Editor::writeButton]); } },
-        { "Export Bank", [&] { runMenu (Editor::fileButton, { editortest::pickMenuItem ("Export Bank"),
-                                                              editortest::chooseFile (scratch.file ("Mine")) }); } },
-        { "Network Error.", [&] { runMenu (Editor::helpButton, { editortest::pickMenuItem ("Check for updates") }); } },
+        { "Export Bank", [&] { runMenu (Editor::fileButton, { GuiTestSupport::pickMenuItem ("Export Bank"),
+                                                              GuiTestSupport::chooseFile (scratch.file ("Mine")) }); } },
+        { "Network Error.", [&] { runMenu (Editor::helpButton, { GuiTestSupport::pickMenuItem ("Check for updates") }); } },
     };
 
     for (const auto& kind : kinds)
@@ -106,7 +106,7 @@ TEST_F (MessageStackingTest, TheChooserOpensOverEveryKindOfMessageAndIsAnsweredW
         SCOPED_TRACE (kind.title);
         kind.show();
         ASSERT_TRUE (dialogShows (kind.title));
-        guitest::pump (200);
+        GuiTestSupport::pump (200);
 
         // The chooser comes up over the message and takes a real click on CANCEL.
         juce::Component* hit = nullptr;
@@ -169,7 +169,7 @@ TEST_F (MessageStackingTest, AQuestionOverTheOpenChooserIsAnsweredFirstThenTheCh
     EXPECT_EQ (questionHit, dialog.cancelButton.get()) << "the question came up over the chooser";
     EXPECT_EQ (chooserHit, selector.cancelButton.get());
     EXPECT_FALSE (selector.isVisible());
-    editortest::runPostedMessages();
+    GuiTestSupport::runPostedMessages();
     EXPECT_TRUE (openedUrls.isEmpty()) << "answered No";
 }
 
@@ -181,10 +181,10 @@ TEST_F (MessageStackingTest, TheMessageStaysAbovePanelsOpenedAfterIt)
 
     mouse.click (e.buttons[Editor::editButton]);
     mouse.click (e.buttons[Editor::settingsButton]);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.editPanel->getAlpha() == 1.0f && e.settingsPanel->getAlpha() == 1.0f; }));
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.editPanel->getAlpha() == 1.0f && e.settingsPanel->getAlpha() == 1.0f; }));
 
     EXPECT_EQ (topmostAt (e, *e.innerDialog->okButton), e.innerDialog->okButton.get());
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "message-over-panels.png");
+    GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "message-over-panels.png");
     answerMessageWithAClick();
 
     // Without the message, the panel opened last is on top there.
@@ -219,11 +219,11 @@ TEST_F (MessageStackingTest, AnOpenMessageLeavesTheKeyboardToOtherWindows)
             ASSERT_TRUE (dialogShows ("Program stored."));
         }
 
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }));
+        EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return dialog.hasKeyboardFocus (true); }));
 
         other.takeFocus();
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! dialog.hasKeyboardFocus (true); }));
-        guitest::pump (600);
+        EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return ! dialog.hasKeyboardFocus (true); }));
+        GuiTestSupport::pump (600);
         EXPECT_TRUE (other.hasFocus());
         EXPECT_FALSE (dialog.hasKeyboardFocus (true));
     }

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
-using editortest::EditorTest;
-using editortest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 
 namespace
 {
@@ -15,7 +15,7 @@ namespace
         ASSERT_NE (editor, nullptr);
         editor->selectAll();
         editor->insertTextAtCaret (text);
-        guitest::pump (20);
+        GuiTestSupport::pump (20);
     }
 
     void pressEnter (juce::Label& label)
@@ -23,7 +23,7 @@ namespace
         auto* editor = label.getCurrentTextEditor();
         ASSERT_NE (editor, nullptr);
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_TRUE (guitest::pumpUntil ([&] { return ! label.isBeingEdited(); }));
+        EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return ! label.isBeingEdited(); }));
     }
 }
 
@@ -31,11 +31,11 @@ TEST_F (EditorTest, ALeftClickOnTheLabelListsThe128ProgramsAndSwitchesToTheChose
 {
     auto& e = getEditor();
     processor->setCurrentProgram (2);
-    guitest::pumpUntil ([&] { return e.shownProgramNumber == 2; });
+    GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 2; });
 
-    std::vector<editortest::ShownItem> shown;
+    std::vector<GuiTestSupport::ShownItem> shown;
     ModalScript script;
-    script.then (editortest::pickMenuItem ("Stereo BBD Chorus", &shown));
+    script.then (GuiTestSupport::pickMenuItem ("Stereo BBD Chorus", &shown));
     mouse.click (e.programLabel, left);
 
     EXPECT_TRUE (script.isFinished());
@@ -59,7 +59,7 @@ TEST_F (EditorTest, DismissingTheProgramListChangesNothing)
     const auto values = ProgramTestSupport::liveValues (*processor);
 
     ModalScript script;
-    script.then (editortest::dismissMenu());
+    script.then (GuiTestSupport::dismissMenu());
     mouse.click (e.programLabel, left);
 
     EXPECT_TRUE (script.isFinished());
@@ -89,7 +89,7 @@ TEST_F (EditorTest, ARightClickEditsTheLabelOnlyUntilEnterOrAClickElsewhere)
     EXPECT_TRUE (label.isBeingEdited());
     mouse.click (e.knobs[0], left);
 
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! label.isBeingEdited(); }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return ! label.isBeingEdited(); }));
     EXPECT_EQ (label.getText(), "My Lead");
 }
 

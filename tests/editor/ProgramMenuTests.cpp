@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-using editortest::EditorTest;
-using editortest::ModalScript;
-using editortest::ShownFileDialog;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
+using GuiTestSupport::ShownFileDialog;
 using Editor = Zk417_ex9AudioProcessorEditor;
 using namespace ProgramTestSupport;
 
@@ -14,11 +14,6 @@ namespace P = ParameterIndex;
 
 namespace
 {
-    juce::Colour itemColour (const juce::PopupMenu::Item& item)
-    {
-        return item.colour;
-    }
-
     void writeBytes (const juce::File& file, const void* data, size_t size)
     {
         ASSERT_TRUE (file.replaceWithData (data, size));
@@ -71,7 +66,7 @@ namespace
         void runItem (const juce::String& item, std::initializer_list<ModalScript::Step> then = {})
         {
             ModalScript script;
-            script.then (editortest::pickMenuItem (item));
+            script.then (GuiTestSupport::pickMenuItem (item));
 
             for (auto& step : then)
                 script.then (step);
@@ -87,7 +82,7 @@ namespace
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
             // The answer reaches its callback through the modal manager's next message.
-            editortest::runPostedMessages();
+            GuiTestSupport::runPostedMessages();
         }
 
         void expectReport (const juce::String& title, const juce::String& message)
@@ -104,7 +99,7 @@ namespace
         void selectProgram (int number)
         {
             processor->setCurrentProgram (number);
-            ASSERT_TRUE (guitest::pumpUntil ([&] { return getEditor().shownProgramNumber == number; }));
+            ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return getEditor().shownProgramNumber == number; }));
         }
 
         juce::MemoryBlock bankBytes()
@@ -144,26 +139,24 @@ TEST (ProgramMenu, ItemsHeadersAndColours)
     };
 
     const auto menu = buildProgramMenu();
-    juce::PopupMenu::MenuItemIterator items (menu);
     size_t row = 0;
 
-    while (items.next())
+    for (const auto& item : GuiTestSupport::rowsOf (menu))
     {
         ASSERT_LT (row, std::size (rows));
-        const auto& item = items.getItem();
         const auto& expected = rows[row++];
 
-        EXPECT_EQ (item.itemID, expected.id) << expected.text;
+        EXPECT_EQ (item.id, expected.id) << expected.text;
         EXPECT_EQ (item.text, expected.text);
-        EXPECT_EQ (item.isSectionHeader, expected.header) << expected.text;
+        EXPECT_EQ (item.isHeader, expected.header) << expected.text;
         EXPECT_EQ (item.isSeparator, expected.separator) << expected.text;
 
         if (expected.id != 0)
         {
-            EXPECT_EQ (itemColour (item), juce::Colour (expected.colour)) << expected.text;
+            EXPECT_EQ (item.colour, juce::Colour (expected.colour)) << expected.text;
             EXPECT_TRUE (item.isEnabled) << expected.text;
             EXPECT_FALSE (item.isTicked) << expected.text;
-            EXPECT_EQ (item.image, nullptr) << expected.text;
+            EXPECT_FALSE (item.hasImage) << expected.text;
         }
     }
 
@@ -176,22 +169,22 @@ TEST_F (ProgramMenuTest, TheMenuOpensOnTheFileButtonInItsOwnLookAndADismissalDoe
 {
     const auto values = liveValues (*processor);
     const auto bank = bankBytes();
-    std::vector<editortest::ShownItem> shown;
+    std::vector<GuiTestSupport::ShownItem> shown;
     juce::Colour background;
 
     ModalScript script;
     script.then ([&]
     {
-        auto* menu = editortest::findOpenMenu();
+        auto* menu = GuiTestSupport::findOpenMenu();
 
         if (menu == nullptr)
             return false;
 
-        shown = editortest::getShownItems (*menu);
+        shown = GuiTestSupport::getShownItems (*menu);
         background = menu->findColour (juce::PopupMenu::backgroundColourId);
         return true;
     });
-    script.then (editortest::dismissMenu());
+    script.then (GuiTestSupport::dismissMenu());
     mouse.click (getEditor().buttons[Editor::fileButton]);
 
     EXPECT_TRUE (script.isFinished());
@@ -369,7 +362,7 @@ TEST_F (ProgramMenuTest, ImportProgramAppliesAValidFileWithoutTouchingTheBank)
     const auto bank = bankBytes();
 
     ShownFileDialog shown;
-    runItem ("Import Program", { editortest::chooseFile (file, &shown) });
+    runItem ("Import Program", { GuiTestSupport::chooseFile (file, &shown) });
 
     EXPECT_FALSE (shown.native) << "JUCE's own file browser";
     EXPECT_FALSE (shown.saving);
@@ -405,7 +398,7 @@ TEST_F (ProgramMenuTest, ImportProgramRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto label = getEditor().programLabel.getText();
 
-        runItem ("Import Program", { editortest::chooseFile (file) });
+        runItem ("Import Program", { GuiTestSupport::chooseFile (file) });
 
         expectReport ("Import Program", "This was not a valid Program file.");
         EXPECT_EQ (liveValues (*processor), values) << c.name;
@@ -425,7 +418,7 @@ TEST_F (ProgramMenuTest, ACancelledFileDialogChangesNothingAndShowsNothing)
     for (const auto* item : { "Import Program", "Export Program", "Import Bank", "Export Bank" })
     {
         ShownFileDialog shown;
-        runItem (item, { editortest::cancelFileDialog (&shown) });
+        runItem (item, { GuiTestSupport::cancelFileDialog (&shown) });
 
         EXPECT_EQ (shown.title, juce::String (item) + " File...");
         EXPECT_FALSE (shown.native);
@@ -445,13 +438,13 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The first dialog opens in the documents folder and proposes the label's text.
     ShownFileDialog first;
-    runItem ("Export Program", { editortest::cancelFileDialog (&first) });
+    runItem ("Export Program", { GuiTestSupport::cancelFileDialog (&first) });
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_TRUE (first.saving);
     EXPECT_EQ (first.proposed, documents.getChildFile ("Dirty SoundonSound.ZK417Program"));
 
     const auto file = scratch.file ("Dirty.ZK417Program");
-    runItem ("Export Program", { editortest::chooseFile (file) });
+    runItem ("Export Program", { GuiTestSupport::chooseFile (file) });
 
     expectReport ("Export Program", "Program exported successfully.");
     EXPECT_EQ (fileBytes (file), bytesOf (&ProgramRecordsProbe (*processor).bank[6], sizeof (ProgramRecord)));
@@ -459,7 +452,7 @@ TEST_F (ProgramMenuTest, ExportProgramWritesTheStoredRecordUnderTheProposedName)
 
     // The next dialog starts in the folder of the file chosen last.
     ShownFileDialog next;
-    runItem ("Export Program", { editortest::cancelFileDialog (&next) });
+    runItem ("Export Program", { GuiTestSupport::cancelFileDialog (&next) });
     EXPECT_EQ (next.proposed, scratch.file ("Dirty SoundonSound.ZK417Program"));
 }
 
@@ -472,7 +465,7 @@ TEST_F (ProgramMenuTest, ExportReportsAFileThatCannotBeWritten)
 
     for (const auto& [item, kind] : cases)
     {
-        runItem (item, { editortest::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
+        runItem (item, { GuiTestSupport::chooseFile (blocker.getChildFile (juce::String ("x.ZK417") + kind)) });
         expectReport (item, "There was an error trying to write the requested file.");
         clickDialogButton ("OK");
     }
@@ -488,7 +481,7 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
     const auto defaultFile = fileBytes (defaultBankFile (*processor));
 
     selectProgram (0);
-    runItem ("Import Bank", { editortest::chooseFile (file) });
+    runItem ("Import Bank", { GuiTestSupport::chooseFile (file) });
 
     EXPECT_EQ (bankBytes(), bankImage (other));
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -521,7 +514,7 @@ TEST_F (ProgramMenuTest, ImportBankRefusesFilesOfTheWrongSizeOrMagic)
         const auto bank = bankBytes();
         const auto values = liveValues (*processor);
 
-        runItem ("Import Bank", { editortest::chooseFile (file) });
+        runItem ("Import Bank", { GuiTestSupport::chooseFile (file) });
 
         expectReport ("Import Bank", "This was not a valid Program Bank file.");
         EXPECT_EQ (bankBytes(), bank) << name;
@@ -542,7 +535,7 @@ TEST_F (ProgramMenuTest, ExportBankAppendsTheExtensionUnlessTheNameEndsWithItExa
 
     for (const auto& [typed, written] : cases)
     {
-        runItem ("Export Bank", { editortest::chooseFile (scratch.file (typed)) });
+        runItem ("Export Bank", { GuiTestSupport::chooseFile (scratch.file (typed)) });
 
         expectReport ("Export Bank", "Program Bank exported successfully.");
         EXPECT_EQ (fileBytes (scratch.file (written)), bankBytes()) << typed;
@@ -556,12 +549,12 @@ TEST_F (ProgramMenuTest, ExportAsksBeforeReplacingAFile)
     file.replaceWithText ("keep me");
 
     // Declining returns to the browser, which is then cancelled.
-    runItem ("Export Bank", { editortest::chooseFile (file), editortest::answerOverwrite (false),
-                              editortest::cancelFileDialog() });
+    runItem ("Export Bank", { GuiTestSupport::chooseFile (file), GuiTestSupport::answerOverwrite (false),
+                              GuiTestSupport::cancelFileDialog() });
     EXPECT_EQ (file.loadFileAsString(), "keep me");
     EXPECT_FALSE (getEditor().innerDialog->isVisible());
 
-    runItem ("Export Bank", { editortest::chooseFile (file), editortest::answerOverwrite (true) });
+    runItem ("Export Bank", { GuiTestSupport::chooseFile (file), GuiTestSupport::answerOverwrite (true) });
     EXPECT_EQ (fileBytes (file), bankBytes());
     expectReport ("Export Bank", "Program Bank exported successfully.");
 }
@@ -596,20 +589,20 @@ TEST_F (ProgramMenuTest, ExportAsksAboutTheFileWrittenNotTheNameTyped)
         {
             // Declining keeps the file and the browser, which is then cancelled.
             juce::String question;
-            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (false, &question),
-                               editortest::cancelFileDialog() });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed), GuiTestSupport::answerOverwrite (false, &question),
+                               GuiTestSupport::cancelFileDialog() });
             EXPECT_EQ (existing.loadFileAsString(), "keep me");
             EXPECT_FALSE (getEditor().innerDialog->isVisible());
             EXPECT_TRUE (question.contains ("There's already a file called: " + written.getFullPathName())) << question;
             EXPECT_TRUE (question.contains ("Are you sure you want to overwrite it?"));
 
-            runItem (c.item, { editortest::chooseFile (typed), editortest::answerOverwrite (true) });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed), GuiTestSupport::answerOverwrite (true) });
         }
         else
         {
             // A question here would never be answered: the guard closes it.
             Watchdog guard (3000);
-            runItem (c.item, { editortest::chooseFile (typed) });
+            runItem (c.item, { GuiTestSupport::chooseFile (typed) });
             EXPECT_FALSE (guard.fired) << "a question was asked";
             EXPECT_EQ (existing.loadFileAsString(), "keep me") << "only the file written counts";
         }

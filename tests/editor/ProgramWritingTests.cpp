@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-using editortest::EditorTest;
-using editortest::ModalScript;
+using EditorTestSupport::EditorTest;
+using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 namespace P = ParameterIndex;
@@ -65,7 +65,7 @@ TEST_F (EditorTest, ALeftClickOnWriteStoresTheSoundAtTheCurrentNumber)
 {
     auto& e = getEditor();
     processor->setCurrentProgram (7);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.programLabel.getText() == "Noise from space"; }));
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.programLabel.getText() == "Noise from space"; }));
     ProgramTestSupport::setLiveValue (*processor, P::intensity, 100);
     e.programLabel.setText ("Lead", juce::dontSendNotification);
 
@@ -88,7 +88,7 @@ TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
 {
     auto& e = getEditor();
     processor->setCurrentProgram (7);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 7; }));
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 7; }));
     ProgramTestSupport::setLiveValue (*processor, P::repeatRate, 3);
     const auto labelText = e.programLabel.getText();
 
@@ -110,7 +110,7 @@ TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)
     EXPECT_EQ (storedValues (9)[P::repeatRate], 3);
     EXPECT_EQ (e.innerDialog->lblMessage->getText(), "Program <<" + labelText + ">> Stored to location n. 9");
 
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 9; }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 9; }));
     EXPECT_EQ (e.programLabel.getText(), labelText);
 
     // The chooser's look.
@@ -149,7 +149,7 @@ TEST_F (EditorTest, ProgramsWithoutANameAreNotOffered)
 {
     auto& e = getEditor();
     processor->setCurrentProgram (3);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return e.shownProgramNumber == 3; }));
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 3; }));
 
     processor->changeProgramName (3, {});
 
@@ -208,13 +208,13 @@ TEST_F (EditorTest, HoldingNextRepeatsTheStep)
     const auto centre = next.getLocalBounds().getCentre();
 
     // The button asks the display where the pointer is while it repeats.
-    const guitest::ScopedHover hover (window, next, centre);
+    const GuiTestSupport::ScopedHover hover (window, next, centre);
     mouse.press (next, centre, left);
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return processor->getCurrentProgram() >= 3; }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return processor->getCurrentProgram() >= 3; }));
     mouse.release (next, centre);
 
     const int reached = processor->getCurrentProgram();
-    guitest::pump (400);
+    GuiTestSupport::pump (400);
     EXPECT_EQ (processor->getCurrentProgram(), reached) << "the repeat stops with the release";
 }
 
@@ -253,13 +253,13 @@ TEST_F (EditorTest, TheWindowMayCloseWhileTheChooserOrAMenuIsOpen)
         ModalScript script;
         script.then ([this]
         {
-            if (editortest::findOpenMenu() == nullptr)
+            if (GuiTestSupport::findOpenMenu() == nullptr)
                 return false;
 
             editor = nullptr;
             return true;
         });
-        script.then (editortest::pickMenuItem ("Reset Whole Bank"));
+        script.then (GuiTestSupport::pickMenuItem ("Reset Whole Bank"));
         clickOnWindow (getEditor().buttons[Editor::fileButton], left);
         EXPECT_TRUE (script.isFinished());
     }

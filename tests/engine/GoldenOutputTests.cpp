@@ -136,4 +136,4 @@ TEST_P (GoldenOutput, MatchesStoredReference)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, GoldenOutput, ::testing::ValuesIn (cases),
-                          [] (const ::testing::TestParamInfo<GoldenCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<GoldenCase>& golden) { return std::string (golden.param.name); });

@@ -150,7 +150,7 @@ TEST (HumShape, InstructionSetsAgreeAndSettleAlmostEveryEnginePhase)
 
         int declined = 0;
 
-        for (int i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < phases.size(); ++i)
             declined += baselineFlags[i] ? 0 : 1;
 
         // The library is the slow way; it should be a rare guest.
@@ -161,7 +161,7 @@ TEST (HumShape, InstructionSetsAgreeAndSettleAlmostEveryEnginePhase)
             HumShape::evaluateFast (phases.data(), shapes.data(), flags.get(), count, set);
             int differences = 0;
 
-            for (int i = 0; i < count; ++i)
+            for (std::size_t i = 0; i < phases.size(); ++i)
                 differences += flags[i] != baselineFlags[i] || (flags[i] && ! sameBits (shapes[i], baselineShapes[i])) ? 1 : 0;
 
             EXPECT_EQ (differences, 0) << rate << " instruction set " << (int) set;

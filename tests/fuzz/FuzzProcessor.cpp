@@ -1,5 +1,6 @@
 #include "FuzzProcessor.h"
 #include "UpdateCheck.h"
+#include "../support/ScratchSettings.h"
 
 #include <cstdlib>
 #include <memory>
@@ -20,8 +21,7 @@ namespace
             }
 
             // Today's date in the check file, so that no daily update check starts.
-            const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                    .getChildFile ("Vardelo/ZK-417 Ex9");
+            const auto folder = ScratchSettings::folder();
             folder.createDirectory();
             folder.getChildFile ("tmp.bin").replaceWithText (UpdateCheck::getTodayText());
 

@@ -86,6 +86,6 @@ namespace GameTestSupport
         juce::Graphics g (scaled);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImage (*LcdFrameBuffer::lcdFrameBuffer, 0, 0, LcdFrameBuffer::lcdWidth * 2, LcdFrameBuffer::lcdHeight * 2, 0, 0, LcdFrameBuffer::lcdWidth, LcdFrameBuffer::lcdHeight);
-        guitest::saveScreenshot (scaled, name);
+        GuiTestSupport::saveScreenshot (scaled, name);
     }
 }

@@ -32,7 +32,7 @@ namespace
         // the display holds the focus.
         static bool waitForFocus (juce::Component& component)
         {
-            return guitest::pumpUntil ([&] { return component.hasKeyboardFocus (false); }, 2000);
+            return GuiTestSupport::pumpUntil ([&] { return component.hasKeyboardFocus (false); }, 2000);
         }
 
         static int countGameWindows()
@@ -52,7 +52,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 {
     auto* window = EasterEggWindow::open (nullptr);
     ASSERT_NE (window, nullptr);
-    guitest::pump (150);
+    GuiTestSupport::pump (150);
 
     EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
     EXPECT_EQ (window->getName(), "ZK-417 Ex9");
@@ -71,7 +71,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 
     // Every panel pixel becomes a hard-edged 2 x 2 block.
     const auto shot = display.createComponentSnapshot (display.getLocalBounds());
-    guitest::saveScreenshot (shot, "game-window-title.png");
+    GuiTestSupport::saveScreenshot (shot, "game-window-title.png");
 
     const auto* title = reinterpret_cast<const uint8_t*> (GameData::title_rgb);
     int mismatches = 0;
@@ -97,7 +97,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
     // again if it was hidden.
     window->setVisible (false);
     EXPECT_EQ (EasterEggWindow::open (nullptr), window);
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
     EXPECT_EQ (countGameWindows(), 1);
     EXPECT_TRUE (window->isVisible());
 }
@@ -105,7 +105,7 @@ TEST_F (GameWindowTest, OpensOnceAndShowsTheTitlePictureAtTwiceItsSize)
 TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
 {
     auto* window = EasterEggWindow::open (nullptr);
-    guitest::pump (200);
+    GuiTestSupport::pump (200);
 
     auto& display = window->getDisplay();
     auto* peer = window->getPeer();
@@ -116,7 +116,7 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (peer->handleKeyUpOrDown (true));
     EXPECT_TRUE (peer->handleKeyUpOrDown (false));
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
     EXPECT_EQ (EasterEggWindow::getOpenWindow(), window);
     EXPECT_TRUE (window->isVisible());
 
@@ -125,11 +125,11 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_TRUE (arcadeGame.running);
 
     const auto frames = display.getFrameCounter();
-    guitest::pump (300);
+    GuiTestSupport::pump (300);
     EXPECT_GT (display.getFrameCounter(), frames);
     EXPECT_NE (arcadeGame.invaders[0][0].x, 50);
 
-    guitest::saveScreenshot (display.createComponentSnapshot (display.getLocalBounds()), "game-window-playing.png");
+    GuiTestSupport::saveScreenshot (display.createComponentSnapshot (display.getLocalBounds()), "game-window-playing.png");
 
     // Closing stops the game and frees the frame buffer.
     window->closeButtonPressed();
@@ -137,7 +137,7 @@ TEST_F (GameWindowTest, DisplayRunsTheGameAndKeepsEveryKey)
     EXPECT_EQ (lcdFrameBuffer, nullptr);
     EXPECT_FALSE (arcadeGame.running);
     EXPECT_EQ (countGameWindows(), 0);
-    guitest::pump (100);
+    GuiTestSupport::pump (100);
 }
 
 TEST_F (GameWindowTest, TheDisplayTakesTheKeysOnlyWhenItsWindowIsActivated)
@@ -154,9 +154,9 @@ TEST_F (GameWindowTest, TheDisplayTakesTheKeysOnlyWhenItsWindowIsActivated)
     // Another program takes the keyboard and keeps it while the game runs,
     // repainting 30 times a second.
     other.takeFocus();
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! display.hasKeyboardFocus (false); }, 2000));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return ! display.hasKeyboardFocus (false); }, 2000));
     const auto frames = display.getFrameCounter();
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return display.getFrameCounter() > frames + 5; }, 5000)) << "the game kept running";
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return display.getFrameCounter() > frames + 5; }, 5000)) << "the game kept running";
     EXPECT_TRUE (other.hasFocus());
     EXPECT_FALSE (display.hasKeyboardFocus (false));
 
@@ -166,7 +166,7 @@ TEST_F (GameWindowTest, TheDisplayTakesTheKeysOnlyWhenItsWindowIsActivated)
     ASSERT_TRUE (waitForFocus (display));
     EXPECT_FALSE (other.hasFocus());
     EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
     EXPECT_TRUE (window->isVisible());
 }
 
@@ -196,5 +196,5 @@ TEST_F (GameWindowTest, ClosesWhenTheLastComponentThatOpenedItGoes)
     // And a new one opens after all that.
     ASSERT_NE (EasterEggWindow::open (nullptr), nullptr);
     EXPECT_NE (lcdFrameBuffer, nullptr);
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
 }

@@ -125,16 +125,16 @@ TEST (ComposedFace, EveryControlDrawsItsStripOverTheBackground)
     face.programLabel.setText ("Classic Slapback", juce::dontSendNotification);
 
     const auto lit = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
-    guitest::saveScreenshot (lit, "face.png");
+    GuiTestSupport::saveScreenshot (lit, "face.png");
 
     face.setLevel (0.99f);
-    guitest::saveScreenshot (face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f), "face-peak.png");
+    GuiTestSupport::saveScreenshot (face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f), "face-peak.png");
 
     face.setMains (false);
     face.setLevel (0.0f);
     face.programLabel.setText ("Init", juce::dontSendNotification);
     const auto dark = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
-    guitest::saveScreenshot (dark, "face-mains-off.png");
+    GuiTestSupport::saveScreenshot (dark, "face-mains-off.png");
 
     // With the mains off the lamp draws nothing: the unlit meter of the
     // background shows. With the mains on the lit face covers it.
@@ -176,5 +176,5 @@ TEST (ComposedFace, ControlsScreenshotShowsEveryFrameKind)
         x += image.getWidth() + 6;
     }
 
-    guitest::saveScreenshot (sheet, "controls.png");
+    GuiTestSupport::saveScreenshot (sheet, "controls.png");
 }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using guitest::codedFrameAt;
-using guitest::codedStrip;
+using GuiTestSupport::codedFrameAt;
+using GuiTestSupport::codedStrip;
 
 namespace
 {
@@ -20,7 +20,7 @@ namespace
 
     int shownFrame (juce::Component& component)
     {
-        const auto painting = guitest::paint (component);
+        const auto painting = GuiTestSupport::paint (component);
         return codedFrameAt (painting, component.getWidth() / 2, component.getHeight() / 2);
     }
 }
@@ -60,7 +60,7 @@ TEST (FilmstripSlider, DrawsTheFrameScaledIntoItsWholeArea)
     knob.setValue (1.0, juce::dontSendNotification);
     knob.setSize (40, 30);
 
-    const auto painting = guitest::paint (knob);
+    const auto painting = GuiTestSupport::paint (knob);
     EXPECT_EQ (codedFrameAt (painting, 1, 1), 3);
     EXPECT_EQ (codedFrameAt (painting, 38, 28), 3);
 }
@@ -93,14 +93,14 @@ TEST (FilmstripSlider, ThePopupTextIsTheValueSuffixAlone)
 
 TEST (FilmstripButton, ShowsTheDownFrameOnlyWhileHeld)
 {
-    guitest::DesktopHost window (200, 100);
+    GuiTestSupport::DesktopHost window (200, 100);
     FilmstripButton button;
     button.setImage (codedStrip (2, 46, 50));
     button.setBounds (10, 10, 46, 50);
     window.addAndMakeVisible (button);
     ClickCounter counter;
     button.addListener (&counter);
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
 
     EXPECT_EQ (button.getNumFrames(), 2);
     EXPECT_EQ (shownFrame (button), 0);
@@ -148,15 +148,15 @@ TYPED_TEST (SwitchRelease, RightButtonLeavesTheStateAloneOtherButtonsFlipIt)
     ClickCounter counter;
     toggle.addListener (&counter);
 
-    toggle.mouseUp (guitest::makeMouseEvent (toggle, juce::ModifierKeys::rightButtonModifier));
+    toggle.mouseUp (GuiTestSupport::makeMouseEvent (toggle, juce::ModifierKeys::rightButtonModifier));
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (counter.clicks, 0);
 
-    toggle.mouseUp (guitest::makeMouseEvent (toggle, juce::ModifierKeys::leftButtonModifier));
+    toggle.mouseUp (GuiTestSupport::makeMouseEvent (toggle, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_EQ (counter.clicks, 1);
 
-    toggle.mouseUp (guitest::makeMouseEvent (toggle, juce::ModifierKeys::middleButtonModifier));
+    toggle.mouseUp (GuiTestSupport::makeMouseEvent (toggle, juce::ModifierKeys::middleButtonModifier));
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (counter.clicks, 2);
     toggle.removeListener (&counter);
@@ -164,13 +164,13 @@ TYPED_TEST (SwitchRelease, RightButtonLeavesTheStateAloneOtherButtonsFlipIt)
 
 TYPED_TEST (SwitchRelease, RealClicksFlipOnceAndRightClicksNever)
 {
-    guitest::DesktopHost window (200, 100);
+    GuiTestSupport::DesktopHost window (200, 100);
     TypeParam toggle;
     toggle.setBounds (10, 10, 100, 24);
     window.addAndMakeVisible (toggle);
     ClickCounter counter;
     toggle.addListener (&counter);
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
 
     mouse.click (toggle);
     EXPECT_TRUE (toggle.getToggleState());
@@ -244,7 +244,7 @@ TEST (VRdRockerSwitch, DrawsTheOutlineTheLitHalfAndTheWordInPlace)
         rocker.setStateTexts ("OFF", "ON");
         rocker.setSize (100, c.height);
         rocker.setToggleState (c.on, juce::dontSendNotification);
-        const auto painting = guitest::paint (rocker);
+        const auto painting = GuiTestSupport::paint (rocker);
         const auto inner = c.height - 4;
         const auto litX = c.on ? 50 : 10;
         const auto darkX = c.on ? 10 : 50;
@@ -272,7 +272,7 @@ TEST (VRdRockerSwitch, DrawsTheOutlineTheLitHalfAndTheWordInPlace)
         g.drawImageAt (painting, 0, (int) i * 28);
     }
 
-    guitest::saveScreenshot (sheet, "rocker-switches.png");
+    GuiTestSupport::saveScreenshot (sheet, "rocker-switches.png");
 }
 
 TEST (Animation, PositionMapsToFramesWithThePastTheEndFrame)
@@ -333,6 +333,6 @@ TEST (Animation, OpacityIsClampedAndDrawnWith)
     {
         led.setOpacity (requested);
         EXPECT_FLOAT_EQ (led.getOpacity(), stored);
-        EXPECT_NEAR (guitest::paint (led).getPixelAt (5, 5).getAlpha(), stored * 255.0f, 1.5f) << requested;
+        EXPECT_NEAR (GuiTestSupport::paint (led).getPixelAt (5, 5).getAlpha(), stored * 255.0f, 1.5f) << requested;
     }
 }

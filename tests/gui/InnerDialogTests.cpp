@@ -31,11 +31,11 @@ namespace
             });
         }
 
-        guitest::DesktopHost window { 1024, 447 };
+        GuiTestSupport::DesktopHost window { 1024, 447 };
         InnerDialog dialog;
         juce::TextButton otherControl { "other" };
         int otherClicks = 0;
-        guitest::Mouse mouse { window };
+        GuiTestSupport::Mouse mouse { window };
     };
 }
 
@@ -82,8 +82,8 @@ TEST_F (DialogOnFace, AMessageShowsOneCentredButtonAndReportsNothing)
     EXPECT_EQ (dialog.lblTitle->getText(), "Program stored");
     EXPECT_EQ (dialog.lblMessage->getText(), "The program was written to location 12.");
 
-    EXPECT_TRUE (guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-message.png");
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
+    GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-message.png");
 
     // Nothing waits: the rest of the face still takes clicks.
     mouse.click (otherControl);
@@ -107,10 +107,10 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
         EXPECT_EQ (dialog.okButton->getBounds(), juce::Rectangle<int> (330, 160, 120, 40));
         EXPECT_EQ (dialog.okButton->getButtonText(), "YES");
         EXPECT_EQ (dialog.cancelButton->getButtonText(), "NO");
-        guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
+        GuiTestSupport::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
 
         if (clickOk)
-            guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-question.png");
+            GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-question.png");
 
         // While the question is open the rest of the face takes no clicks.
         mouse.click (otherControl);
@@ -118,7 +118,7 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
 
         mouse.click (clickOk ? *dialog.okButton : *dialog.cancelButton);
         EXPECT_FALSE (dialog.isVisible()) << "hidden at once";
-        guitest::pumpUntil ([&calls] { return calls > 0; });
+        GuiTestSupport::pumpUntil ([&calls] { return calls > 0; });
 
         EXPECT_EQ (calls, 1);
         EXPECT_EQ (answer, expected);
@@ -129,7 +129,7 @@ TEST_F (DialogOnFace, AQuestionAnswersOneForOkAndZeroForCancel)
 TEST_F (DialogOnFace, ShowingAgainWhileFullyVisibleDoesNotFadeAgain)
 {
     dialog.show ("One", "first", "OK", "CANCEL", nullptr);
-    ASSERT_TRUE (guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; }));
 
     dialog.show ("Two", "second", "Fine", "CANCEL", nullptr);
     EXPECT_EQ (dialog.getAlpha(), 1.0f);
@@ -148,7 +148,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     int firstAnswer = -1, firstCalls = 0, secondAnswer = -1, secondCalls = 0;
     dialog.show ("Reload factory bank", "Overwrite every program?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
     dialog.show ("Update available", "Download it now?", "Yes", "No", recordAnswer (secondAnswer, secondCalls));
-    guitest::pumpUntil ([&firstCalls] { return firstCalls > 0; });
+    GuiTestSupport::pumpUntil ([&firstCalls] { return firstCalls > 0; });
 
     EXPECT_EQ (firstCalls, 1);
     EXPECT_EQ (firstAnswer, 0);
@@ -157,7 +157,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     EXPECT_EQ (dialog.lblTitle->getText(), "Update available");
 
     mouse.click (*dialog.okButton);
-    guitest::pumpUntil ([&secondCalls] { return secondCalls > 0; });
+    GuiTestSupport::pumpUntil ([&secondCalls] { return secondCalls > 0; });
     EXPECT_EQ (firstCalls, 1);
     EXPECT_EQ (secondCalls, 1);
     EXPECT_EQ (secondAnswer, 1);
@@ -165,7 +165,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
     // A plain message dismisses an open question the same way.
     dialog.show ("Reset bank", "Reset all 128 programs?", "YES", "NO", recordAnswer (firstAnswer, firstCalls));
     dialog.show ("Network error", "No answer from the server.", "OK", "CANCEL", nullptr);
-    guitest::pumpUntil ([&firstCalls] { return firstCalls > 1; });
+    GuiTestSupport::pumpUntil ([&firstCalls] { return firstCalls > 1; });
     EXPECT_EQ (firstCalls, 2);
     EXPECT_EQ (firstAnswer, 0);
     EXPECT_FALSE (dialog.isCurrentlyModal (false));
@@ -174,7 +174,7 @@ TEST_F (DialogOnFace, ANewMessageDismissesAnOpenQuestionWithZero)
 TEST_F (DialogOnFace, AnOpenMessageStaysAboveWhatComesToTheFrontAfterIt)
 {
     dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
-    guitest::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
+    GuiTestSupport::pumpUntil ([this] { return dialog.getAlpha() == 1.0f; });
     ASSERT_EQ (window.getChildren().getLast(), &dialog);
 
     otherControl.toFront (true);
@@ -191,7 +191,7 @@ TEST_F (DialogOnFace, AMessageShownUnderAModalPanelStaysBehindIt)
     modalPanel.enterModalState (false);
 
     dialog.show ("Message", "text", "OK", "CANCEL", nullptr);
-    guitest::pump (100);
+    GuiTestSupport::pump (100);
     EXPECT_EQ (window.getChildren().getLast(), &modalPanel);
     EXPECT_FALSE (dialog.hasKeyboardFocus (true));
 
@@ -202,6 +202,6 @@ TEST_F (DialogOnFace, AMessageShownUnderAModalPanelStaysBehindIt)
 
     dialog.exitModalState (0);
     modalPanel.exitModalState (0);
-    guitest::pump (50);
+    GuiTestSupport::pump (50);
     EXPECT_EQ (calls, 1);
 }

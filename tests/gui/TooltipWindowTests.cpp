@@ -18,7 +18,7 @@ TEST (myToolTipWindow, HasItsOwnColoursAndDefaults)
 
 TEST (myToolTipWindow, TipsFollowTheSettingAndTheMouseButtons)
 {
-    guitest::DesktopHost window (300, 120);
+    GuiTestSupport::DesktopHost window (300, 120);
     FilmstripSlider knob;
     knob.setBounds (10, 10, 75, 75);
     knob.setTooltip (getParameterHelpText ("rpt_rate"));
@@ -47,7 +47,7 @@ TEST (myToolTipWindow, TipsFollowTheSettingAndTheMouseButtons)
 
 TEST (myToolTipWindow, ATipAppearsOverAControlOnlyWhileTipsAreOn)
 {
-    guitest::DesktopHost window (300, 120);
+    GuiTestSupport::DesktopHost window (300, 120);
     FilmstripSlider knob;
     knob.setBounds (10, 10, 75, 75);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 90, 0);
@@ -58,15 +58,15 @@ TEST (myToolTipWindow, ATipAppearsOverAControlOnlyWhileTipsAreOn)
     myToolTipWindow tips;
     tips.setMillisecondsBeforeTipAppears (200);
     tips.showTips = false;
-    const guitest::ScopedHover hover (window, knob, { 40, 40 });
-    guitest::pump (800);
+    const GuiTestSupport::ScopedHover hover (window, knob, { 40, 40 });
+    GuiTestSupport::pump (800);
     EXPECT_FALSE (tips.isVisible());
 
     tips.showTips = true;
-    ASSERT_TRUE (guitest::pumpUntil ([&tips] { return tips.isVisible(); }));
-    guitest::saveScreenshot (tips.createComponentSnapshot (tips.getLocalBounds()), "tooltip.png");
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&tips] { return tips.isVisible(); }));
+    GuiTestSupport::saveScreenshot (tips.createComponentSnapshot (tips.getLocalBounds()), "tooltip.png");
 
     // Switched off while shown: the tip goes at the next poll.
     tips.showTips = false;
-    EXPECT_TRUE (guitest::pumpUntil ([&tips] { return ! tips.isVisible(); }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&tips] { return ! tips.isVisible(); }));
 }

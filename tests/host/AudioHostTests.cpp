@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "../support/ScratchSettings.h"
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@ namespace
     // plug-in instance of this process reads it when it is built.
     void mapEchoVolumeToController20()
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
+        const auto folder = ScratchSettings::folder();
         folder.createDirectory();
         folder.getChildFile ("MidiMap.xml").replaceWithText (
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,5 +1,5 @@
-#include "DisplayUser.h"
-#include "FaceOnDisplay.h"
+#include "../support/DisplayUser.h"
+#include "../support/FaceOnDisplay.h"
 #include "HostedPlugin.h"
 #include "../support/GuiTestSupport.h"
 
@@ -30,7 +30,7 @@ namespace
 
             if (editor != nullptr)
             {
-                window = std::make_unique<guitest::DesktopHost> (editor->getWidth(), editor->getHeight());
+                window = std::make_unique<GuiTestSupport::DesktopHost> (editor->getWidth(), editor->getHeight());
                 window->addAndMakeVisible (*editor);
             }
         }
@@ -66,7 +66,7 @@ namespace
         // The plug-in paints through its own run loop, which the host's drives.
         bool waitForTheFace()
         {
-            return guitest::pumpUntil ([this]
+            return GuiTestSupport::pumpUntil ([this]
             {
                 for (const auto& p : bareBackground)
                     if (! showsAt (p, background.getPixelAt (p.x, p.y)))
@@ -79,7 +79,7 @@ namespace
         const juce::Image background = loadArtwork ("background.png");
         std::unique_ptr<juce::AudioPluginInstance> plugin = HostedPlugin::create();
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<guitest::DesktopHost> window;
+        std::unique_ptr<GuiTestSupport::DesktopHost> window;
     };
 }
 
@@ -92,7 +92,7 @@ TEST_F (HostedEditor, OpensInTheHostsWindowAtItsSizeAndShowsTheFace)
 
     const bool faceShown = waitForTheFace();
     const auto shot = grab();
-    guitest::saveScreenshot (shot, "host-editor.png");
+    GuiTestSupport::saveScreenshot (shot, "host-editor.png");
 
     EXPECT_TRUE (faceShown) << "the plug-in's face did not appear in the host's window";
     EXPECT_EQ (editor->getWidth(), 1024);
@@ -150,16 +150,16 @@ TEST_F (HostedEditor, TheFileMenuRunsItsOwnLoopInsideTheHostAndAsksItsQuestion)
     // of its title bar turns the title's colour.
     DisplayUser::click (366 + 23, 54 + 25);
     const juce::Point<int> titleBar { 212 + 580, 118 + 15 };
-    const bool asked = guitest::pumpUntil ([&] { return showsAt (titleBar, juce::Colour (0xff2a2a2a)); }, 15000);
+    const bool asked = GuiTestSupport::pumpUntil ([&] { return showsAt (titleBar, juce::Colour (0xff2a2a2a)); }, 15000);
     user.join();
 
     // Faded in fully: the cream of a knob under the panel has gone dark.
-    guitest::pumpUntil ([&] { const auto shot = grab(); return shot.isValid() && shot.getPixelAt (662, 262).getBrightness() < 0.15f; }, 3000);
-    guitest::saveScreenshot (grab(), "host-question.png");
+    GuiTestSupport::pumpUntil ([&] { const auto shot = grab(); return shot.isValid() && shot.getPixelAt (662, 262).getBrightness() < 0.15f; }, 3000);
+    GuiTestSupport::saveScreenshot (grab(), "host-question.png");
     EXPECT_TRUE (menuSeen) << "no menu opened";
     ASSERT_TRUE (asked) << "the question did not appear";
 
     // NO closes the question.
     DisplayUser::click (212 + 150 + 60, 118 + 160 + 20);
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return showsAt (titleBar, background.getPixelAt (titleBar.x, titleBar.y)); }, 10000));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return showsAt (titleBar, background.getPixelAt (titleBar.x, titleBar.y)); }, 10000));
 }

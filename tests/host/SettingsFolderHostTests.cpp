@@ -3,6 +3,7 @@
 
 #include "HostedPlugin.h"
 #include "ParameterIndex.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 
 namespace
 {
-    juce::File settingsFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                 .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
-    }
-
     // Our blob inside the host's saved state, as a document.
     std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
     {
@@ -64,7 +59,7 @@ namespace
 
 TEST (HostedPlugin, LoadsWhateverTheSettingsFolderHolds)
 {
-    const auto folder = settingsFolder();
+    const auto folder = ScratchSettings::folder();
     folder.deleteRecursively();
     ASSERT_TRUE (folder.createDirectory().wasOk());
 

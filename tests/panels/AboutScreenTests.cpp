@@ -1,7 +1,7 @@
 #include "BinaryData.h"
 #include "EasterEggWindow.h"
-#include "PanelTestSupport.h"
 #include "VRdAboutScreen.h"
+#include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +26,13 @@ namespace
         void showFully()
         {
             screen.show();
-            ASSERT_TRUE (guitest::pumpUntil ([this] { return screen.getAlpha() == 1.0f; }));
+            ASSERT_TRUE (GuiTestSupport::pumpUntil ([this] { return screen.getAlpha() == 1.0f; }));
         }
 
-        guitest::DesktopHost window { 1024, 447 };
+        GuiTestSupport::DesktopHost window { 1024, 447 };
         juce::Component other;
         VRdAboutScreen screen;
-        guitest::Mouse mouse { window };
+        GuiTestSupport::Mouse mouse { window };
     };
 }
 
@@ -95,7 +95,7 @@ TEST_F (AboutScreenOnFace, ShowFadesInOverEverythingWithTheVersionLine)
     EXPECT_EQ (window.getChildren().getLast(), &screen);
     EXPECT_EQ (screen.getVersionLabel().getText(), VRdAboutScreen::makeVersionText());
     EXPECT_LT (screen.getAlpha(), 1.0f);
-    EXPECT_TRUE (guitest::pumpUntil ([this] { return screen.getAlpha() == 1.0f; }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([this] { return screen.getAlpha() == 1.0f; }));
 
     // Shown again while fully visible: no new fade, the text is rebuilt and
     // the screen comes to the front again.
@@ -107,7 +107,7 @@ TEST_F (AboutScreenOnFace, ShowFadesInOverEverythingWithTheVersionLine)
     EXPECT_EQ (screen.getVersionLabel().getText(), VRdAboutScreen::makeVersionText());
 
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-    guitest::saveScreenshot (shot, "about-screen.png");
+    GuiTestSupport::saveScreenshot (shot, "about-screen.png");
 
     // The about picture covers the face at its own size.
     const auto picture = juce::ImageCache::getFromMemory (BinaryData::ZK417ex9_About_png, BinaryData::ZK417ex9_About_pngSize);
@@ -145,7 +145,7 @@ TEST_F (AboutScreenOnFace, ClicksHideTheScreenAndOnlyTheCornerOpensTheGame)
     }
 
     // The hidden screen takes no clicks; showing it again works as before.
-    EXPECT_TRUE (guitest::pumpUntil ([this] { return window.getNumChildComponents() == 2; }, 2000))
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([this] { return window.getNumChildComponents() == 2; }, 2000))
         << "the fading copy goes away";
     showFully();
     EXPECT_TRUE (screen.isVisible());

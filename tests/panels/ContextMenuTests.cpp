@@ -1,13 +1,15 @@
 #include "CContextMenu.h"
 #include "EditPanel.h"
-#include "PanelTestSupport.h"
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
+#include "../support/GuiTestSupport.h"
+#include "../support/MenuReader.h"
+#include "../support/ModalScript.h"
 
 #include <gtest/gtest.h>
 
-using paneltest::MenuRow;
-using paneltest::rowsOf;
+using GuiTestSupport::MenuRow;
+using GuiTestSupport::rowsOf;
 
 namespace
 {
@@ -508,11 +510,11 @@ namespace
                 control->removeMouseListener (&menu);
         }
 
-        guitest::DesktopHost window { 300, 150 };
+        GuiTestSupport::DesktopHost window { 300, 150 };
         juce::Slider knob;
         juce::ToggleButton toggle;
         juce::Label label { {}, "Label" };
-        guitest::Mouse mouse { window };
+        GuiTestSupport::Mouse mouse { window };
     };
 }
 
@@ -556,7 +558,7 @@ namespace
         template <typename T>
         static T* front()
         {
-            auto* modal = paneltest::frontModal();
+            auto* modal = GuiTestSupport::frontModal();
             return modal != nullptr ? dynamic_cast<T*> (modal) : nullptr;
         }
     };
@@ -571,17 +573,17 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     juce::StringArray boxButtons;
     int targetWhileBoxOpen = -2;
 
-    paneltest::ScriptedUser user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             // The popup menu is up: move to the first item and take it.
-            menuWindow = paneltest::frontModal();
+            menuWindow = GuiTestSupport::frontModal();
 
             if (menuWindow == nullptr || dynamic_cast<juce::AlertWindow*> (menuWindow.getComponent()) != nullptr)
                 return false;
 
             menuBackground = menuWindow->findColour (juce::PopupMenu::backgroundColourId);
-            guitest::saveScreenshot (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), "midi-menu.png");
+            GuiTestSupport::saveScreenshot (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), "midi-menu.png");
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
             return true;
@@ -595,13 +597,13 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
 
             boxTitle = box->getName();
 
-            for (auto* label : { "OK, Done.", "Abort" })
-                if (paneltest::findButton (*box, label) != nullptr)
-                    boxButtons.add (label);
+            for (auto* buttonText : { "OK, Done.", "Abort" })
+                if (GuiTestSupport::findButton (*box, buttonText) != nullptr)
+                    boxButtons.add (buttonText);
 
             targetWhileBoxOpen = processor.midiLearnTarget.load();
             sendController (3, 21, 64);
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, "Abort"));
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, "Abort"));
             return true;
         },
     });
@@ -609,14 +611,14 @@ TEST_F (MidiMenuRealPrompts, RightClickShowsTheMenuModallyAndLearnAbortRestores)
     mouse.click (knob, juce::ModifierKeys::rightButtonModifier);
 
     EXPECT_FALSE (user.timedOut());
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_EQ (menuBackground, juce::Colour (0xf0101010));
     EXPECT_EQ (boxTitle, "MIDI Learn");
     EXPECT_EQ (boxButtons, juce::StringArray ("OK, Done.", "Abort"));
     EXPECT_EQ (targetWhileBoxOpen, rptRate);
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
-    EXPECT_EQ (paneltest::frontModal(), nullptr);
+    EXPECT_EQ (GuiTestSupport::frontModal(), nullptr);
 }
 
 TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
@@ -624,24 +626,24 @@ TEST_F (MidiMenuRealPrompts, ConfirmationBoxAnsweredNoChangesNothing)
     setEntry (rptRate, { 9, 4, 10, 90 });
     juce::String boxTitle;
 
-    paneltest::ScriptedUser user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* box = front<juce::AlertWindow>();
 
-            if (box == nullptr || paneltest::findButton (*box, "NO") == nullptr)
+            if (box == nullptr || GuiTestSupport::findButton (*box, "NO") == nullptr)
                 return false;
 
             boxTitle = box->getName();
-            EXPECT_NE (paneltest::findButton (*box, "YES"), nullptr);
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, "NO"));
+            EXPECT_NE (GuiTestSupport::findButton (*box, "YES"), nullptr);
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, "NO"));
             return true;
         },
     });
 
     menu.handleResult (rptRate, CContextMenu::unassignAll);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_EQ (boxTitle, "Reset whole map?");
     EXPECT_EQ (entry (rptRate), (Entry { 9, 4, 10, 90 }));
 }
@@ -651,7 +653,7 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
     juce::File proposed;
     bool sawOwnBrowser = false;
 
-    paneltest::ScriptedUser user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* box = front<juce::FileChooserDialogBox>();
@@ -661,17 +663,17 @@ TEST_F (MidiMenuRealPrompts, SaveUsesJucesOwnBrowserProposingMidiMapXmlInTheWork
 
             sawOwnBrowser = true;
 
-            if (auto* browser = paneltest::findComponent<juce::FileBrowserComponent> (*box))
+            if (auto* browser = GuiTestSupport::findComponent<juce::FileBrowserComponent> (*box))
                 proposed = browser->getSelectedFile (0);
 
-            guitest::Mouse (*box).click (*paneltest::findButton (*box, TRANS ("Cancel")));
+            GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, TRANS ("Cancel")));
             return true;
         },
     });
 
     menu.handleResult (rptRate, CContextMenu::saveMidiMapFile);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_TRUE (sawOwnBrowser);
     EXPECT_EQ (proposed, juce::File::getCurrentWorkingDirectory().getChildFile ("MidiMap.xml"));
 }
@@ -714,13 +716,13 @@ namespace
 
         static juce::Component* openMenu()
         {
-            auto* modal = paneltest::frontModal();
+            auto* modal = GuiTestSupport::frontModal();
             return modal != nullptr && dynamic_cast<juce::AlertWindow*> (modal) == nullptr ? modal : nullptr;
         }
 
-        guitest::DesktopHost panelWindow { 1024, 340 };
+        GuiTestSupport::DesktopHost panelWindow { 1024, 340 };
         std::unique_ptr<EditPanel> panel;
-        guitest::Mouse panelMouse { panelWindow };
+        GuiTestSupport::Mouse panelMouse { panelWindow };
     };
 }
 
@@ -729,7 +731,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
     setEntry (hissLevel, { 9, 4, 10, 90 });
     bool picked = false;
 
-    paneltest::ScriptedUser user ({
+    GuiTestSupport::ModalScript user ({
         [&]
         {
             auto* menuWindow = openMenu();
@@ -745,10 +747,10 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileTheMenuIsOpenItsChoiceIsDropped)
 
     panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
 
-    EXPECT_TRUE (user.finished());
+    EXPECT_TRUE (user.isFinished());
     EXPECT_FALSE (user.timedOut()) << "no box opened for the closed panel";
     EXPECT_TRUE (picked);
-    EXPECT_EQ (paneltest::frontModal(), nullptr);
+    EXPECT_EQ (GuiTestSupport::frontModal(), nullptr);
     EXPECT_EQ (processor.midiLearnTarget.load(), -1);
     EXPECT_EQ (entry (hissLevel), (Entry { 9, 4, 10, 90 }));
 }
@@ -784,7 +786,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
         setEntry (rptRate, { 7, 1, 0, 127 });
         int targetWhileBoxOpen = -2;
 
-        paneltest::ScriptedUser user ({
+        GuiTestSupport::ModalScript user ({
             [&]
             {
                 auto* menuWindow = openMenu();
@@ -792,7 +794,7 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
             },
             [&]
             {
-                auto* box = dynamic_cast<juce::AlertWindow*> (paneltest::frontModal());
+                auto* box = dynamic_cast<juce::AlertWindow*> (GuiTestSupport::frontModal());
 
                 if (box == nullptr)
                     return false;
@@ -800,14 +802,14 @@ TEST_F (MidiMenuOfAClosingPanel, ClosedWhileABoxIsOpenTheAnswerStillCounts)
                 targetWhileBoxOpen = processor.midiLearnTarget.load();
                 sendController (3, 21, 64);
                 panel = nullptr;
-                guitest::Mouse (*box).click (*paneltest::findButton (*box, c.button));
+                GuiTestSupport::Mouse (*box).click (*GuiTestSupport::findButton (*box, c.button));
                 return true;
             },
         });
 
         panelMouse.click (slider ("hiss_lev"), juce::ModifierKeys::rightButtonModifier);
 
-        EXPECT_TRUE (user.finished());
+        EXPECT_TRUE (user.isFinished());
         EXPECT_FALSE (user.timedOut());
         EXPECT_EQ (panel, nullptr);
         EXPECT_EQ (entry (hissLevel), c.after);

@@ -1,10 +1,11 @@
 #include "BinaryData.h"
 #include "CContextMenu.h"
 #include "EditPanel.h"
-#include "PanelTestSupport.h"
 #include "ParameterHelpText.h"
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
+#include "../support/GuiTestSupport.h"
+#include "../support/MenuReader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ namespace
 
             panel->getContextMenu().prompts.showMenu = [this] (juce::PopupMenu& menu)
             {
-                shownMenus.push_back (paneltest::rowsOf (menu).front().text);
+                shownMenus.push_back (GuiTestSupport::rowsOf (menu).front().text);
                 return 0;
             };
         }
@@ -88,7 +89,7 @@ namespace
         }
 
         Zk417_ex9AudioProcessor processor;
-        guitest::DesktopHost window { 1024, 447 };
+        GuiTestSupport::DesktopHost window { 1024, 447 };
         std::unique_ptr<EditPanel> panel;
         std::vector<juce::String> shownMenus;
     };
@@ -267,7 +268,7 @@ TEST_F (EditPanelOnFace, RockerSwitchesShowTheirStateWords)
             reference.setStateTexts (c.off, c.on);
             reference.setSize (r.getWidth(), r.getHeight());
             reference.setToggleState (on, juce::dontSendNotification);
-            EXPECT_TRUE (sameImage (guitest::paint (r), guitest::paint (reference)));
+            EXPECT_TRUE (sameImage (GuiTestSupport::paint (r), GuiTestSupport::paint (reference)));
         }
     }
 }
@@ -278,7 +279,7 @@ TEST_F (EditPanelOnFace, ALeftClickFlipsARockerAndItsParameterARightClickOpensTh
     auto* parameter = processor.parameters[P::chorusSwitch];
     HostEar host;
     parameter->addListener (&host);
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
     auto& chorus = rocker ("501_chor");
 
     mouse.click (chorus);
@@ -314,8 +315,8 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     auto* parameter = processor.parameters[P::hissLevel];
     HostEar host;
     parameter->addListener (&host);
-    paneltest::Pointer pointer (window);
-    auto* textBox = paneltest::findComponent<juce::Label> (hiss);
+    GuiTestSupport::Mouse pointer (window);
+    auto* textBox = GuiTestSupport::findComponent<juce::Label> (hiss);
     ASSERT_NE (textBox, nullptr);
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -335,10 +336,10 @@ TEST_F (EditPanelOnFace, DraggingASliderSetsItsParameterAndShowsTheEngineTextUnt
     EXPECT_EQ (textBox->getText(), juce::String ((int) dragged) + suffix);
 
     // The value bubble is up, inside the panel.
-    auto* bubble = paneltest::findComponent<juce::BubbleComponent> (*panel);
+    auto* bubble = GuiTestSupport::findComponent<juce::BubbleComponent> (*panel);
     EXPECT_NE (bubble, nullptr);
 
-    guitest::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "edit-panel-dragging.png");
+    GuiTestSupport::saveScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "edit-panel-dragging.png");
 
     pointer.up (hiss, { 60 + 64, 12 });
     EXPECT_EQ (hiss.getTextValueSuffix(), juce::String());
@@ -355,7 +356,7 @@ TEST_F (EditPanelOnFace, TheRightButtonOnASliderOnlyOpensItsMenu)
     auto* parameter = processor.parameters[P::hissLevel];
     HostEar host;
     parameter->addListener (&host);
-    paneltest::Pointer pointer (window);
+    GuiTestSupport::Mouse pointer (window);
     const auto right = juce::ModifierKeys::rightButtonModifier;
     ASSERT_EQ (hiss.getValue(), 24.0);
 
@@ -419,7 +420,7 @@ TEST_F (EditPanelOnFace, DoubleAndAltClicksReturnToTheValueWhenThePanelWasBuilt)
     processor.parameters[P::tapeLength]->setValueNotifyingHost (30.0f / 127.0f);
     build();
     auto& tape = slider ("tape_len");
-    paneltest::Pointer pointer (window);
+    GuiTestSupport::Mouse pointer (window);
 
     for (const bool useAlt : { false, true })
     {
@@ -485,7 +486,7 @@ TEST_F (EditPanelOnFace, Screenshot)
     processor.parameters[P::chorusSwitch]->setValueNotifyingHost (1.0f);
     build();
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-    guitest::saveScreenshot (shot, "edit-panel.png");
+    GuiTestSupport::saveScreenshot (shot, "edit-panel.png");
 
     // The panel's own colour shows between the controls.
     EXPECT_EQ (shot.getPixelAt (5, 92 + 5), juce::Colour (0xff0f180f));

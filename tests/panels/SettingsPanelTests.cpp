@@ -1,8 +1,8 @@
 #include "BinaryData.h"
 #include "GlobalSettings.h"
-#include "PanelTestSupport.h"
 #include "PluginProcessor.h"
 #include "ZK417SettingsPanel.h"
+#include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ namespace
         juce::File settingsFile() const { return juce::File (processor.settingsFolder + "Settings.xml"); }
 
         Zk417_ex9AudioProcessor processor;
-        guitest::DesktopHost window { 1024, 447 };
+        GuiTestSupport::DesktopHost window { 1024, 447 };
         std::unique_ptr<ZK417SettingsPanel> panel;
     };
 }
@@ -139,18 +139,18 @@ TEST_F (SettingsPanelOnFace, ChoosingALevelSetsTheSettingAndTheGainAtOnce)
 TEST_F (SettingsPanelOnFace, TheLevelListPicksWithTheMouseAndKeys)
 {
     build();
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
     mouse.click (level());
 
-    ASSERT_TRUE (guitest::pumpUntil ([] { return paneltest::frontModal() != nullptr; }));
-    auto* list = paneltest::frontModal();
-    guitest::saveScreenshot (list->createComponentSnapshot (list->getLocalBounds()), "settings-panel-level-list.png");
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([] { return GuiTestSupport::frontModal() != nullptr; }));
+    auto* list = GuiTestSupport::frontModal();
+    GuiTestSupport::saveScreenshot (list->createComponentSnapshot (list->getLocalBounds()), "settings-panel-level-list.png");
 
     // The list opens on the current level; the next one down is +1,5 dB.
     list->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     list->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_TRUE (guitest::pumpUntil ([this] { return processor.globalSettings[0].load() == 3; }));
+    EXPECT_TRUE (GuiTestSupport::pumpUntil ([this] { return processor.globalSettings[0].load() == 3; }));
     EXPECT_NEAR (processor.outputGain.load(), 1.18921f, 1.0e-5f);
     EXPECT_EQ (level().getText(), "+1,5 dB");
 }
@@ -158,7 +158,7 @@ TEST_F (SettingsPanelOnFace, TheLevelListPicksWithTheMouseAndKeys)
 TEST_F (SettingsPanelOnFace, TogglesSetTheirSettingsAndProgramChangesFollow)
 {
     build();
-    guitest::Mouse mouse (window);
+    GuiTestSupport::Mouse mouse (window);
 
     mouse.click (tips());
     EXPECT_EQ (processor.globalSettings[1].load(), 0);
@@ -226,7 +226,7 @@ TEST_F (SettingsPanelOnFace, Screenshot)
 {
     build();
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-    guitest::saveScreenshot (shot, "settings-panel.png");
+    GuiTestSupport::saveScreenshot (shot, "settings-panel.png");
 
     // Grey title bar and frame around a dark, slightly translucent body.
     EXPECT_EQ (shot.getPixelAt (272 + 10, 92 + 2), juce::Colour (0xffc0c0c0));

@@ -1,5 +1,5 @@
-#include "../host/DisplayUser.h"
-#include "../host/FaceOnDisplay.h"
+#include "../support/DisplayUser.h"
+#include "../support/FaceOnDisplay.h"
 #include "../support/GuiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,12 +67,12 @@ TEST (Standalone, ShowsTheEditorsFaceInItsWindow)
     program.kill();
 
     ASSERT_TRUE (screen.isValid()) << "the display could not be read";
-    guitest::saveScreenshot (screen, "standalone-screen.png");
+    GuiTestSupport::saveScreenshot (screen, "standalone-screen.png");
     EXPECT_TRUE (stillRunning) << "the program ended by itself";
     ASSERT_TRUE (face.has_value()) << "the face did not appear on the screen";
 
     const auto shown = screen.getClippedImage ({ face->x, face->y, background.getWidth(), background.getHeight() });
-    guitest::saveScreenshot (shown, "standalone-editor.png");
+    GuiTestSupport::saveScreenshot (shown, "standalone-editor.png");
 
     // The controls are drawn over the background (the lit meter, the knobs).
     const juce::Point<int> controls[] = { { 200, 125 }, { 125, 262 }, { 435, 208 } };

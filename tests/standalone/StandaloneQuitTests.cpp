@@ -1,4 +1,5 @@
 #include "ParameterTable.h"
+#include "../support/ScratchSettings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,12 +14,6 @@
 
 namespace
 {
-    juce::File settingsFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                 .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9");
-    }
-
     // The standalone program in this test's scratch home, its output in a log.
     pid_t startProgram (const juce::File& log)
     {
@@ -64,7 +59,7 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto folder = settingsFolder();
+        const auto folder = ScratchSettings::folder();
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory().wasOk());
         // Today's date stamp: no update check starts.

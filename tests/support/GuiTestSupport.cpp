@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-namespace guitest
+namespace GuiTestSupport
 {
     void pump (int milliseconds)
     {
@@ -103,33 +103,31 @@ namespace guitest
     {
     }
 
-    void Mouse::send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons)
+    void Mouse::send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons, int millisecondsLater)
     {
         auto* peer = window.getPeer();
         jassert (peer != nullptr);
         const auto position = window.getLocalPoint (&target, where).toFloat();
         juce::ModifierKeys::currentModifiers = buttons;
-
-        // Far-apart times, so two clicks never count as a double click.
-        time += 1000;
+        time += millisecondsLater;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     }
 
     void Mouse::press (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons)
     {
-        send (target, where, {});
-        send (target, where, buttons);
+        send (target, where, {}, 1000);
+        send (target, where, buttons, 1000);
     }
 
     void Mouse::release (juce::Component& target, juce::Point<int> where)
     {
-        send (target, where, {});
+        send (target, where, {}, 1000);
     }
 
     void Mouse::move (juce::Component& target, juce::Point<int> where)
     {
-        send (target, where, {});
+        send (target, where, {}, 1000);
     }
 
     void Mouse::click (juce::Component& target, juce::ModifierKeys buttons)
@@ -146,9 +144,35 @@ namespace guitest
         constexpr int steps = 8;
 
         for (int i = 1; i <= steps; ++i)
-            send (target, from + (to - from) * i / steps, buttons);
+            send (target, from + (to - from) * i / steps, buttons, 1000);
 
         release (target, to);
+    }
+
+    void Mouse::down (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons)
+    {
+        held = buttons;
+        send (target, where, {}, 1000);
+        send (target, where, held, 10);
+    }
+
+    void Mouse::dragTo (juce::Component& target, juce::Point<int> where)
+    {
+        send (target, where, held, 20);
+    }
+
+    void Mouse::up (juce::Component& target, juce::Point<int> where)
+    {
+        held = {};
+        send (target, where, {}, 20);
+    }
+
+    void Mouse::doubleClick (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons)
+    {
+        down (target, where, buttons);
+        up (target, where);
+        send (target, where, buttons, 50);
+        send (target, where, {}, 20);
     }
 
     ScopedHover::ScopedHover (juce::Component& window, juce::Component& target, juce::Point<int> where)
@@ -173,5 +197,24 @@ namespace guitest
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                                  juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
+    }
+
+    juce::Component* frontModal()
+    {
+        auto* manager = juce::ModalComponentManager::getInstance();
+        return manager->getNumModalComponents() > 0 ? manager->getModalComponent (0) : nullptr;
+    }
+
+    juce::Button* findButton (juce::Component& root, const juce::String& text)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (&root))
+            if (button->getButtonText() == text)
+                return button;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findButton (*child, text))
+                return found;
+
+        return nullptr;
     }
 }

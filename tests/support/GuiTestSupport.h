@@ -7,7 +7,7 @@
 
 // Helpers for the GUI tests: real components on a real (virtual) display,
 // painted into images and driven with mouse events.
-namespace guitest
+namespace GuiTestSupport
 {
     // Lets the message loop run, so timers, animations and async messages happen.
     void pump (int milliseconds);
@@ -53,6 +53,8 @@ namespace guitest
     public:
         explicit Mouse (juce::Component& window);
 
+        // Each event a second after the one before: two clicks never make a
+        // double click, and every press is a long one.
         void press (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons);
         void release (juce::Component& target, juce::Point<int> where);
         void move (juce::Component& target, juce::Point<int> where);
@@ -63,10 +65,21 @@ namespace guitest
         void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> to,
                    juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
 
+        // A user's quick hand: the events follow each other within
+        // milliseconds, with the buttons held from down to up, for drags a
+        // step at a time and for double clicks.
+        void down (juce::Component& target, juce::Point<int> where,
+                   juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+        void dragTo (juce::Component& target, juce::Point<int> where);
+        void up (juce::Component& target, juce::Point<int> where);
+        void doubleClick (juce::Component& target, juce::Point<int> where,
+                          juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
     private:
-        void send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons);
+        void send (juce::Component& target, juce::Point<int> where, juce::ModifierKeys buttons, int millisecondsLater);
 
         juce::Component& window;
+        juce::ModifierKeys held;
         juce::int64 time;
     };
 
@@ -81,4 +94,24 @@ namespace guitest
 
     // A mouse event made by hand, for calling a component's handler directly.
     juce::MouseEvent makeMouseEvent (juce::Component& component, juce::ModifierKeys buttons);
+
+    // The component in front of the modal stack, or null.
+    juce::Component* frontModal();
+
+    // The first component of type T at or below root, depth first.
+    template <typename T>
+    T* findComponent (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<T*> (&root))
+            return found;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findComponent<T> (*child))
+                return found;
+
+        return nullptr;
+    }
+
+    // The button of that text at or below root, or null.
+    juce::Button* findButton (juce::Component& root, const juce::String& text);
 }

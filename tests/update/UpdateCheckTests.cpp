@@ -1,5 +1,5 @@
-#include "../core/ScratchSettings.h"
-#include "LoopbackServer.h"
+#include "../support/ScratchSettings.h"
+#include "../support/LoopbackServer.h"
 #include "PluginProcessor.h"
 #include "UpdateCheck.h"
 
@@ -15,8 +15,7 @@ namespace
 {
     juce::File getStampFile()
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                 .getChildFile ("Vardelo").getChildFile ("ZK-417 Ex9").getChildFile ("tmp.bin");
+        return ScratchSettings::file ("tmp.bin");
     }
 
     const juce::String availablePrefix ("A new update is available (version: ");

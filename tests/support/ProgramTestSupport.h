@@ -2,7 +2,8 @@
 
 #include "FactoryBank.h"
 #include "PluginProcessor.h"
-#include "../support/ProgramRecordsProbe.h"
+#include "ScratchSettings.h"
+#include "ProgramRecordsProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -112,9 +113,7 @@ namespace ProgramTestSupport
     // processor start from the factory bank.
     inline void startFromFactoryBank()
     {
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Vardelo/ZK-417 Ex9/ZK417_DefaultBank.ZK417Bank")
-            .deleteFile();
+        ScratchSettings::file ("ZK417_DefaultBank.ZK417Bank").deleteFile();
     }
 
     // A fresh folder for a test's own files, inside the scratch home.
