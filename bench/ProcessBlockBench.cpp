@@ -27,8 +27,10 @@ namespace
         state.counters["realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
     }
 
-    // The whole audio callback at a device rate, 512-frame blocks.
-    void processBlock (benchmark::State& state, double sampleRate)
+    using BlockCall = void (Zk417_ex9AudioProcessor::*) (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+
+    // 512-frame blocks at a device rate through one of the processor's block calls.
+    void runBlocks (benchmark::State& state, double sampleRate, BlockCall call)
     {
         Zk417_ex9AudioProcessor processor;
         processor.prepareToPlay (sampleRate, blockSize);
@@ -40,11 +42,17 @@ namespace
         for (auto _ : state)
         {
             fill (buffer, block++);
-            processor.processBlock (buffer, midi);
+            (processor.*call) (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
         reportRate (state, sampleRate, blockSize);
+    }
+
+    // The whole audio callback.
+    void processBlock (benchmark::State& state, double sampleRate)
+    {
+        runBlocks (state, sampleRate, &Zk417_ex9AudioProcessor::processBlock);
     }
 
     // The most echoes one block sends: every parameter moved since the last
@@ -71,21 +79,7 @@ namespace
     // The host's bypass: the delayed dry input, the resampler kept in step.
     void processBlockBypassed (benchmark::State& state, double sampleRate)
     {
-        Zk417_ex9AudioProcessor processor;
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        int block = 0;
-
-        for (auto _ : state)
-        {
-            fill (buffer, block++);
-            processor.processBlockBypassed (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportRate (state, sampleRate, blockSize);
+        runBlocks (state, sampleRate, &Zk417_ex9AudioProcessor::processBlockBypassed);
     }
 
     // The engine alone on the same input, for the callback's overhead.

@@ -201,6 +201,10 @@ private:
     void sendAllParametersToEngine();
     void resendParametersTheEngineMissed();
 
+    // Audio thread, at the start of every block, processed or bypassed:
+    // silences the output channels that have no input and exchanges the MIDI.
+    void beginBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+
     // Audio thread: hands the block's incoming MIDI to handleMidiInput and
     // replaces it with the pending controller echoes.
     void exchangeBlockMidi (juce::MidiBuffer& midiMessages);

@@ -10,10 +10,7 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const int numFrames = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, numFrames);
-
-    exchangeBlockMidi (midiMessages);
+    beginBlock (buffer, midiMessages);
 
     auto dsp = engine.use();
 
@@ -75,6 +72,14 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             dsp->setTempo ((float) bpm);
         }
     }
+}
+
+void Zk417_ex9AudioProcessor::beginBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    exchangeBlockMidi (midiMessages);
 }
 
 void Zk417_ex9AudioProcessor::exchangeBlockMidi (juce::MidiBuffer& midiMessages)

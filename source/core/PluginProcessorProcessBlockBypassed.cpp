@@ -45,10 +45,7 @@ void Zk417_ex9AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     const int numFrames = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, numFrames);
-
-    exchangeBlockMidi (midiMessages);
+    beginBlock (buffer, midiMessages);
 
     if (numChannels == 0)
         return;
