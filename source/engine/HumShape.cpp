@@ -25,10 +25,6 @@
 // tools/hum_check compares this with the library for every float phase in
 // [0, 2 pi), with each instruction set, with and without denormals flushed.
 
-// The vector types below never cross a function boundary outside this file,
-// so the calling convention GCC warns about does not arise.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace
 {
     constexpr float twoPi = 6.2831855f;
