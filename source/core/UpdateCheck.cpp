@@ -1,9 +1,9 @@
 #include "UpdateCheck.h"
 #include "BinaryFile.h"
+#include "CancellableRequest.h"
 #include "MakerSite.h"
 #include "PluginProcessor.h"
 
-#include <array>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -13,101 +13,20 @@ namespace
 {
     const juce::String ourVersion (JucePlugin_VersionString);
 
-    // Bounds both the wait for a connection and a server that stops sending
-    // (JUCE turns it into curl's low-speed limit), so every check ends.
-    constexpr int connectionTimeoutMs = 10000;
-
     // A version text is a few bytes; nothing beyond this is read.
-    constexpr int maxReplyBytes = 4096;
+    constexpr size_t maxReplyBytes = 4096;
 
     // The date stamp is a dozen bytes. A first line that does not end within
     // this many cannot be a date, so nothing further is read.
     constexpr size_t maxStampBytes = 256;
 
     //==============================================================================
-    // One request that another thread may cancel.
-    class CancellableRequest
-    {
-    public:
-        // The body of a GET for url, or an empty text when the request fails
-        // or is cancelled.
-        juce::String fetch (const juce::URL& url)
-        {
-            juce::WebInputStream stream (url, false);
-            stream.withConnectionTimeout (connectionTimeoutMs);
-
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-
-                if (cancelled)
-                    return {};
-
-                current = &stream;
-            }
-
-            const juce::ScopeGuard detach { [this]
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                current = nullptr;
-            } };
-
-            return readBody (stream);
-        }
-
-        void cancel()
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            cancelled = true;
-
-            if (current != nullptr)
-                current->cancel();
-        }
-
-    private:
-        juce::String readBody (juce::WebInputStream& stream)
-        {
-            if (! stream.connect (nullptr))
-                return {};
-
-            {
-                // JUCE reads here, unguarded, what cancel() changes.
-                const std::lock_guard<std::mutex> guard (lock);
-
-                if (cancelled || stream.isError())
-                    return {};
-            }
-
-            std::array<char, maxReplyBytes> buffer;
-            int size = 0;
-
-            while (size < maxReplyBytes)
-            {
-                const int numRead = stream.read (buffer.data() + size, maxReplyBytes - size);
-
-                if (numRead <= 0)
-                    break;
-
-                size += numRead;
-            }
-
-            const std::lock_guard<std::mutex> guard (lock);
-
-            if (cancelled) // a body cut off by a cancel is no answer
-                return {};
-
-            return juce::String::createStringFromData (buffer.data(), size);
-        }
-
-        std::mutex lock;
-        juce::WebInputStream* current = nullptr;
-        bool cancelled = false;
-    };
-
-    //==============================================================================
     // Owns every background check's thread. As a static of this module, its
     // destructor runs when the module unloads (or the program ends): it cancels
-    // the requests still waiting and joins the threads, so no thread is left
-    // running code of an unloaded module. Processors never wait for it.
+    // the requests still waiting, which return at once wherever they wait, and
+    // joins the threads, so no thread is left running code of an unloaded
+    // module and unloading never waits for the network. Processors never wait
+    // for it.
     class BackgroundChecks
     {
     public:
@@ -143,7 +62,7 @@ namespace
             {
                 std::thread thread ([job, request, result]
                 {
-                    result->applyReply (job->request.fetch (request));
+                    result->applyReply (job->request.fetch (request, maxReplyBytes));
                     job->finished = true;
                 });
 
@@ -186,14 +105,7 @@ namespace
             std::shared_ptr<Job> job;
         };
 
-        BackgroundChecks()
-        {
-            // JUCE's network code builds process-wide objects (curl's global
-            // lock among them) on first use. Using it once here, before this
-            // owner exists, makes them outlive it: its destructor still
-            // cancels requests.
-            juce::WebInputStream warmUp (juce::URL ("http://127.0.0.1/"), false);
-        }
+        BackgroundChecks() = default;
 
         std::vector<Entry> takeAll()
         {
@@ -304,7 +216,7 @@ juce::URL UpdateCheck::makeRequestUrl (const juce::String& siteUrl)
 void UpdateCheck::check (const juce::URL& request, UpdateResult& result)
 {
     CancellableRequest once;
-    result.applyReply (once.fetch (request));
+    result.applyReply (once.fetch (request, maxReplyBytes));
 }
 
 bool UpdateCheck::startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result)

@@ -174,8 +174,10 @@ void LoopbackServer::serve (int connection)
             return;
     }
 
-    const auto response = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                            + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const auto response = body.rfind ("HTTP/", 0) == 0
+                            ? body
+                            : "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 
     for (size_t sent = 0; sent < response.size();)
     {

@@ -8,7 +8,9 @@
 
 // A tiny HTTP server on 127.0.0.1 for the update check's tests. It serves one
 // connection at a time: reads the request, then answers with the next body
-// of its list (cycling), unless its answers are held back.
+// of its list (cycling), unless its answers are held back. A body that starts
+// with "HTTP/" is sent as the whole response, status line and headers
+// included.
 class LoopbackServer
 {
 public:

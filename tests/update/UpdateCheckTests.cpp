@@ -1,5 +1,7 @@
 #include "../support/ScratchSettings.h"
 #include "../support/LoopbackServer.h"
+#include "../support/ScopedEnvironment.h"
+#include "../support/SilentServer.h"
 #include "PluginProcessor.h"
 #include "UpdateCheck.h"
 
@@ -19,6 +21,11 @@ namespace
     }
 
     const juce::String availablePrefix ("A new update is available (version: ");
+
+    // How long a stuck check is left waiting before it is cancelled. Right
+    // after its last packet a request still waits on short timers, which end
+    // the wait by themselves.
+    constexpr int settleMs = 500;
 
     // Bytes this process has read from files so far.
     long long bytesReadSoFar()
@@ -253,6 +260,21 @@ TEST_F (UpdateCheckReply, OnlyTheStartOfALongBodyIsRead)
     EXPECT_LE (result.message.length(), 8192);
 }
 
+// Guard: the site may move its page; the check follows.
+TEST_F (UpdateCheckReply, RedirectsAreFollowed)
+{
+    LoopbackServer newPlace ({ "1.0.2" });
+    LoopbackServer oldPlace ({ "HTTP/1.1 301 Moved Permanently\r\nLocation: " + newPlace.getUrl()
+                                 + "/moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" });
+    Zk417_ex9AudioProcessor processor;
+    processor.updateSiteUrl = oldPlace.getUrl();
+
+    UpdateCheck::runUpdateCheck (processor);
+
+    EXPECT_EQ (processor.updateResult->getState(), UpdateState::updateAvailable);
+    EXPECT_EQ (newPlace.getLastRequestLine().rfind ("GET /moved HTTP/1.", 0), 0u) << newPlace.getLastRequestLine();
+}
+
 TEST (UpdateCheckResult, TakeHandsOverThePairAndMarksItShown)
 {
     UpdateResult result;
@@ -342,6 +364,61 @@ TEST_F (UpdateCheckThread, ProcessorDestroyedWhileTheServerDelays)
     }
 }
 
+// Unloading the module (or ending the program) cancels a running check
+// wherever the network holds it, and returns at once. The cancel used to wake
+// neither a TLS handshake, nor a proxy's silence, nor a connection being
+// made: unloading waited until the 10 s time-out ended the request.
+TEST_F (UpdateCheckThread, ModuleShutdownCancelsACheckWhereverTheNetworkHoldsIt)
+{
+    // A site name the proxy is asked for; only the proxy would look it up.
+    const std::string proxiedSite ("https://vardelo.example");
+
+    struct Case
+    {
+        const char* network;
+        SilentServer::Behaviour server;
+        bool throughProxy;
+        const char* scheme;
+    };
+
+    const Case cases[] = {
+        { "an HTTPS site that accepts and never answers", SilentServer::Behaviour::acceptsAndNeverAnswers, false, "https://" },
+        { "a proxy that accepts and never answers",       SilentServer::Behaviour::acceptsAndNeverAnswers, true,  "http://" },
+        { "a proxy whose tunnel leads to silence",        SilentServer::Behaviour::tunnelsIntoSilence,     true,  "http://" },
+        { "a firewall that drops the packets",            SilentServer::Behaviour::dropsConnections,       false, "https://" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.network);
+        SilentServer server (c.server);
+        const auto serverUrl = c.scheme + server.getAddress();
+
+        // The proxy is this case's alone; loopback sites stay direct.
+        ScopedEnvironment proxy ({ { "https_proxy", c.throughProxy ? std::optional<std::string> (serverUrl) : std::nullopt } });
+
+        Zk417_ex9AudioProcessor processor;
+        processor.updateSiteUrl = c.throughProxy ? proxiedSite : serverUrl;
+        processor.startUpdateCheckThread();
+        ASSERT_TRUE (server.waitForStuckClient (10000)) << "the check never reached the server";
+
+        if (c.throughProxy)
+        {
+            EXPECT_EQ (server.getFirstLine().rfind ("CONNECT vardelo.example:443 HTTP/1.", 0), 0u) << server.getFirstLine();
+        }
+
+        // Past the first moments, into the long wait.
+        juce::Thread::sleep (settleMs);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        UpdateCheck::cancelRunningChecks();
+
+        // Half a second is the promise; the rest is margin for a loaded machine.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (processor.updateResult->getState(), UpdateState::noAnswer);
+    }
+}
+
 TEST_F (UpdateCheckThread, ModuleShutdownCancelsACheckStillWaiting)
 {
     LoopbackServer server ({ "1.0.2" });
@@ -351,12 +428,12 @@ TEST_F (UpdateCheckThread, ModuleShutdownCancelsACheckStillWaiting)
     processor.updateSiteUrl = server.getUrl();
     processor.startUpdateCheckThread();
     server.waitForRequests (1);
+    juce::Thread::sleep (settleMs);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     UpdateCheck::cancelRunningChecks();
 
-    // Cancelled, not ended by the connection time-out (10 s).
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     EXPECT_EQ (processor.updateResult->getState(), UpdateState::noAnswer);
 
     server.releaseAnswers();
