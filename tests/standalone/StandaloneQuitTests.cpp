@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
+#include "../support/ChildProcess.h"
 #include "../support/ScratchSettings.h"
+#include "../support/SilentServer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -103,4 +105,34 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
         ASSERT_NE (written, nullptr) << "no MIDI map was written";
         EXPECT_EQ (written->getNumChildElements(), numParameters);
     }
+}
+
+// Behind a proxy that never answers, the program took six seconds and more to
+// end: the update check it had started held the exit.
+TEST (Standalone, EndsAtOnceWhileItsUpdateCheckHangs)
+{
+    const auto folder = ScratchSettings::folder();
+    folder.deleteRecursively(); // no date stamp: the check starts
+
+    SilentServer proxy (SilentServer::Behaviour::acceptsAndNeverAnswers);
+    const auto log = folder.getSiblingFile ("standalone-silent-proxy.log");
+    ChildProcess program (ZK417_STANDALONE, { { "https_proxy=http://" + proxy.getAddress() },
+                                              log.getFullPathName().toStdString() });
+    ASSERT_TRUE (program.isRunning());
+
+    const bool started = waitFor ([&] { return folder.getChildFile ("ZK417_DefaultBank.ZK417Bank").existsAsFile(); }, 30000);
+    ASSERT_TRUE (started) << log.loadFileAsString();
+    ASSERT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
+    juce::Thread::sleep (500); // past the request's first short timers, into its long wait
+
+    const auto signalled = juce::Time::getMillisecondCounterHiRes();
+    ::kill (program.getPid(), SIGTERM);
+    const auto status = program.waitForExit (20000);
+    const auto endingMs = juce::Time::getMillisecondCounterHiRes() - signalled;
+
+    ASSERT_TRUE (status.has_value()) << "the program did not end";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << log.loadFileAsString();
+
+    // Its own quit takes a tenth of a second; the rest is margin for a loaded machine.
+    EXPECT_LT (endingMs, 1500.0);
 }

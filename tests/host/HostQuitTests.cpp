@@ -1,0 +1,182 @@
+// A host unloads the plug-in and quits while the plug-in's update check hangs
+// on the network: neither waits for the network, and the host lives on
+// unharmed when a name lookup the check left behind ends after the unload.
+
+#include "PrivateResolver.h"
+#include "../support/ChildProcess.h"
+#include "../support/ScratchSettings.h"
+#include "../support/SilentNameServer.h"
+#include "../support/SilentServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace
+{
+    // Half a second is the promise; the rest is margin for a loaded machine.
+    constexpr double boundMs = 1000.0;
+
+    // How long a stuck check is left waiting before the host quits. Right
+    // after its last packet a request still waits on short timers, which end
+    // the wait by themselves.
+    constexpr int settleMs = 500;
+
+    // The probe in a settings folder without a date stamp, so its plug-in
+    // starts the daily check.
+    std::unique_ptr<ChildProcess> startProbe (const std::vector<std::string>& environment)
+    {
+        ScratchSettings::folder().deleteRecursively();
+        return std::make_unique<ChildProcess> (ZK417_UPDATE_CHECK_PROBE, ChildProcess::Options { environment, {} });
+    }
+
+    struct Unloaded
+    {
+        double ms = -1.0;
+        bool mapped = true;
+        int threads = 0;
+    };
+
+    Unloaded unload (ChildProcess& probe)
+    {
+        Unloaded result;
+        probe.writeLine ("unload");
+
+        if (const auto line = probe.readLine ("probe unloaded ", 60000))
+        {
+            std::istringstream words (line->substr (15));
+            words >> result.ms >> result.mapped >> result.threads;
+        }
+
+        return result;
+    }
+
+    std::string describe (const std::optional<int>& status)
+    {
+        if (! status.has_value())
+            return "it did not end";
+
+        if (WIFSIGNALED (*status))
+            return "it was killed by signal " + std::to_string (WTERMSIG (*status));
+
+        return "it ended with status " + std::to_string (WEXITSTATUS (*status));
+    }
+
+    // How long the probe takes to end once it leaves main, or -1 when it
+    // does not get there and end cleanly.
+    double end (ChildProcess& probe, int* threadsAtEnd = nullptr)
+    {
+        probe.writeLine ("end");
+        const auto line = probe.readLine ("probe ending ", 10000);
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto status = probe.waitForExit (60000);
+        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+        const bool clean = line.has_value() && status.has_value() && WIFEXITED (*status) && WEXITSTATUS (*status) == 0;
+        EXPECT_TRUE (clean) << "the host did not live on to its end: " << describe (status);
+
+        if (! clean)
+            return -1.0;
+
+        if (threadsAtEnd != nullptr)
+            *threadsAtEnd = std::stoi (line->substr (13));
+
+        return ms;
+    }
+
+    // A name server that never answers, or why there cannot be one here.
+    std::string whyNoSilentNameServer (const SilentNameServer& nameServer)
+    {
+        if (! PrivateResolver::whyUnavailable().empty())
+            return "a name server that never answers is simulated only with a private /etc/resolv.conf, and "
+                     + PrivateResolver::whyUnavailable();
+
+        if (! nameServer.isListening())
+            return std::string ("no name server could listen on ") + SilentNameServer::address + " port 53";
+
+        return {};
+    }
+
+    // Lookups of the site go to the name server, not to a proxy.
+    const std::vector<std::string> withoutProxy { "https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY" };
+}
+
+// Quitting waited until the check's 10 s time-out: the cancel could not wake
+// the wait it was in.
+TEST (HostQuit, NeverWaitsForAnUpdateCheckThatTheNetworkHolds)
+{
+    const struct { const char* network; SilentServer::Behaviour proxy; } cases[] = {
+        { "a proxy that accepts and never answers",         SilentServer::Behaviour::acceptsAndNeverAnswers },
+        { "an HTTPS site that accepts and never answers",   SilentServer::Behaviour::tunnelsIntoSilence },
+        { "a firewall that drops the packets to the proxy", SilentServer::Behaviour::dropsConnections },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.network);
+        SilentServer proxy (c.proxy);
+        const auto probe = startProbe ({ "https_proxy=http://" + proxy.getAddress() });
+
+        ASSERT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
+        ASSERT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
+        std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
+
+        const auto unloaded = unload (*probe);
+        ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
+        EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
+        EXPECT_LT (end (*probe), boundMs) << "ending the process waited";
+    }
+}
+
+// Quitting waited for the name lookup to give up: ten seconds and more.
+TEST (HostQuit, NeverWaitsForANameServerThatNeverAnswers)
+{
+    SilentNameServer nameServer;
+    const auto whyNot = whyNoSilentNameServer (nameServer);
+
+    if (! whyNot.empty())
+        GTEST_SKIP() << "Skipped: " << whyNot;
+
+    const auto probe = startProbe (withoutProxy);
+    ASSERT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
+    ASSERT_TRUE (nameServer.waitForQuery (10000)) << "the check never looked the site up";
+    std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
+
+    const auto unloaded = unload (*probe);
+    ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
+    EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
+    EXPECT_LT (end (*probe), boundMs) << "ending the process waited";
+}
+
+// A lookup the check leaves behind at the unload ends later, on a thread of
+// libcurl's: libcurl must still be there, and the host goes on unharmed.
+TEST (HostQuit, LivesOnWhenALookupLeftBehindEndsAfterTheUnload)
+{
+    SilentNameServer nameServer;
+    const auto whyNot = whyNoSilentNameServer (nameServer);
+
+    if (! whyNot.empty())
+        GTEST_SKIP() << "Skipped: " << whyNot;
+
+    const auto probe = startProbe (withoutProxy);
+    ASSERT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
+    ASSERT_TRUE (nameServer.waitForQuery (10000)) << "the check never looked the site up";
+
+    const auto unloaded = unload (*probe);
+    ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
+    SCOPED_TRACE (unloaded.mapped ? "the module stayed mapped after dlclose (marked not to be unloaded)"
+                                  : "the module was unmapped");
+
+    // Answered now, the lookup ends and its thread goes.
+    nameServer.release();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+
+    int threadsAtEnd = 0;
+    ASSERT_GE (end (*probe, &threadsAtEnd), 0.0);
+    EXPECT_LT (threadsAtEnd, unloaded.threads) << "no lookup was left waiting";
+}
