@@ -97,7 +97,7 @@ namespace
                      + PrivateResolver::whyUnavailable();
 
         if (! nameServer.isListening())
-            return std::string ("no name server could listen on ") + SilentNameServer::address + " port 53";
+            return "no name server could listen on " + PrivateResolver::getNameServerAddress() + " port 53";
 
         return {};
     }
@@ -136,7 +136,7 @@ TEST (HostQuit, NeverWaitsForAnUpdateCheckThatTheNetworkHolds)
 // Quitting waited for the name lookup to give up: ten seconds and more.
 TEST (HostQuit, NeverWaitsForANameServerThatNeverAnswers)
 {
-    SilentNameServer nameServer;
+    SilentNameServer nameServer (PrivateResolver::getNameServerAddress());
     const auto whyNot = whyNoSilentNameServer (nameServer);
 
     if (! whyNot.empty())
@@ -157,7 +157,7 @@ TEST (HostQuit, NeverWaitsForANameServerThatNeverAnswers)
 // libcurl's: libcurl must still be there, and the host goes on unharmed.
 TEST (HostQuit, LivesOnWhenALookupLeftBehindEndsAfterTheUnload)
 {
-    SilentNameServer nameServer;
+    SilentNameServer nameServer (PrivateResolver::getNameServerAddress());
     const auto whyNot = whyNoSilentNameServer (nameServer);
 
     if (! whyNot.empty())

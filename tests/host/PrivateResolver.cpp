@@ -1,5 +1,4 @@
 #include "PrivateResolver.h"
-#include "../support/SilentNameServer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +13,19 @@ namespace
     {
         static std::string text ("not tried");
         return text;
+    }
+
+    // One address for each process, so that test processes running side by
+    // side never share a name server.
+    const std::string& nameServerAddress()
+    {
+        static const std::string address = []
+        {
+            const auto pid = (unsigned) ::getpid();
+            return "127.53." + std::to_string ((pid >> 8) % 250 + 1) + "." + std::to_string (pid % 250 + 1);
+        }();
+
+        return address;
     }
 
     std::string failed (const char* what)
@@ -39,7 +51,7 @@ namespace
         if (fd < 0)
             return failed ("mkstemp");
 
-        const auto text = std::string ("nameserver ") + SilentNameServer::address + "\n";
+        const auto text = "nameserver " + nameServerAddress() + "\n";
         const bool written = ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
         ::close (fd);
 
@@ -55,6 +67,11 @@ namespace
 void PrivateResolver::enter()
 {
     reason() = tryToEnter();
+}
+
+const std::string& PrivateResolver::getNameServerAddress()
+{
+    return nameServerAddress();
 }
 
 const std::string& PrivateResolver::whyUnavailable()

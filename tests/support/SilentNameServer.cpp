@@ -7,16 +7,14 @@
 
 #include <chrono>
 
-SilentNameServer::SilentNameServer()
+SilentNameServer::SilentNameServer (const std::string& address)
 {
     udpSocket = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 
     sockaddr_in bound {};
     bound.sin_family = AF_INET;
     bound.sin_port = htons (53);
-    ::inet_pton (AF_INET, address, &bound.sin_addr);
-
-    if (udpSocket >= 0 && ::bind (udpSocket, reinterpret_cast<sockaddr*> (&bound), sizeof (bound)) != 0)
+    if (udpSocket >= 0 && ::inet_pton (AF_INET, address.c_str(), &bound.sin_addr) == 1 && ::bind (udpSocket, reinterpret_cast<sockaddr*> (&bound), sizeof (bound)) != 0)
     {
         ::close (udpSocket);
         udpSocket = -1;

@@ -8,17 +8,14 @@
 
 #include <netinet/in.h>
 
-// A name server on a loopback address that takes queries and answers none,
-// as a name server behind a broken network. Released, it refuses every query
-// at once, those it holds included, so that waiting lookups end.
-// Port 53 needs root; see isListening.
+// A name server on a loopback address (port 53) that takes queries and
+// answers none, as a name server behind a broken network. Released, it
+// refuses every query at once, those it holds included, so that waiting
+// lookups end. Port 53 needs root; see isListening.
 class SilentNameServer
 {
 public:
-    // The address that resolv.conf names.
-    static constexpr const char* address = "127.53.0.1";
-
-    SilentNameServer();
+    explicit SilentNameServer (const std::string& address);
     ~SilentNameServer();
 
     SilentNameServer (const SilentNameServer&) = delete;
