@@ -20,8 +20,9 @@ namespace InputStage
     inline void holdSamplesInRange (float* samples, int numSamples) noexcept
     {
         // A float's bits without the sign order like its magnitude, with the
-        // infinities and NaNs above every finite value: one integer compare
-        // finds every sample to change and leaves the sample itself untouched.
+        // infinities and NaNs above every finite value: one integer compare a
+        // sample finds every one to change (a float compare of the magnitude
+        // costs a copy of each sample, to keep its sign).
         std::uint32_t limitBits;
         std::memcpy (&limitBits, &maxMagnitude, sizeof (limitBits));
 
