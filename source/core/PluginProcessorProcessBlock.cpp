@@ -32,10 +32,10 @@ void Zk417_ex9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             // The input as it came, so that a bypass starting later plays in time.
             bypassDelay.write (left, right, numFrames);
 
-            InputStage::silenceNonFiniteSamples (left, numFrames);
+            InputStage::holdSamplesInRange (left, numFrames);
 
             if (right != nullptr)
-                InputStage::silenceNonFiniteSamples (right, numFrames);
+                InputStage::holdSamplesInRange (right, numFrames);
 
             const float gain = outputGain.load (std::memory_order_relaxed);
 

@@ -20,12 +20,12 @@ namespace
         {
             const int n = std::min (chunkSize, numFrames - start);
             std::copy (left + start, left + start + n, chunkLeft);
-            InputStage::silenceNonFiniteSamples (chunkLeft, n);
+            InputStage::holdSamplesInRange (chunkLeft, n);
 
             if (right != nullptr)
             {
                 std::copy (right + start, right + start + n, chunkRight);
-                InputStage::silenceNonFiniteSamples (chunkRight, n);
+                InputStage::holdSamplesInRange (chunkRight, n);
             }
 
             resampler.process (chunkLeft, right != nullptr ? chunkRight : nullptr, n, [] (float&, float&) {});

@@ -12,6 +12,8 @@ public:
         return x - u * quality;
     }
 
+    void reset() noexcept { state = 0.0f; }
+
     float state = 0.0f;
     float coefficient = 0.5f;
 };

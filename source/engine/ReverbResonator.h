@@ -23,6 +23,8 @@ public:
         velocity = t - u;
     }
 
+    void reset() noexcept { position = velocity = 0.0f; }
+
     float position = 0.0f;
     float velocity = 0.0f;
     float cosine;

@@ -41,6 +41,7 @@ void ReverbUnit::clear() noexcept
     outputDelay.clear();
     std::fill (std::begin (highpassState), std::end (highpassState), 0.0f);
     inputFilter.reset();
+    resonator->reset();
 
     // The inputs taken meanwhile were silenced too.
     blockPosition = 0;

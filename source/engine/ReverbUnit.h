@@ -48,7 +48,7 @@ public:
         return outputDelay.process (sum, resonator->position);
     }
 
-    // Silences the unit; the resonator keeps swinging.
+    // Silences the unit and stills the resonator.
     void clear() noexcept;
 
     // The combs run a block at a time, since a comb's output over a block no

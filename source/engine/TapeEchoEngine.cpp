@@ -220,11 +220,33 @@ void TapeEchoEngine::applySettingsChanges() noexcept
     }
 }
 
+// Everything the sound passes through starts empty again, so that whatever
+// it held (even a value that is no number) is gone after a stop and start.
+// The transport, the motor, the oscillators and the smoothed settings carry
+// no sound and go on.
 void TapeEchoEngine::clear()
 {
     std::fill (tape.begin(), tape.end(), 0.0f);
+    lastEcho = 0.0f;
+
+    for (auto* line : { &eraseLine, &writeLine, &headLines[0], &headLines[1], &headLines[2], &headLines[3] })
+        line->clear();
+
+    writeHeadFilter.reset();
+
+    for (auto& filter : headFilters)
+        filter.reset();
+
+    for (auto* filter : { &noiseFilter, &inputLowpass, &lowCut, &tapeLowpass, &chorusLowpass })
+        filter->reset();
+
+    toneCrossover->reset();
+    saturationFollower.state = 0.0f;
+    levelFollower.state = 0.0f;
+    level.store (0.0f, std::memory_order_relaxed);
     reverb->clear();
     chorusDelay.clear();
+    std::fill (widthBuffer.begin(), widthBuffer.end(), 0.0f);
 }
 
 float TapeEchoEngine::getLevel()

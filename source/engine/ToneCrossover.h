@@ -18,6 +18,8 @@ public:
         return low;
     }
 
+    void reset() noexcept { low = band = 0.0f; }
+
     float frequencyCoefficient;
     float low = 0.0f;
     float band = 0.0f;

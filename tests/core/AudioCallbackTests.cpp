@@ -1,3 +1,4 @@
+#include "InputStage.h"
 #include "OutputStage.h"
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace P = ParameterIndex;
@@ -68,6 +70,28 @@ TEST (OutputStage, GainLimitAndCubicSoftClip)
         EXPECT_FLOAT_EQ (OutputStage::apply (c.sample, c.gain), c.expected) << c.sample << " x " << c.gain;
 
     EXPECT_NEAR (atOne, 0.8521f, 1.0e-4f);
+}
+
+// Guard: every finite sample up to the limit passes bit for bit, whatever
+// its sign or size; beyond it a sample is held, and no number at all is silence.
+TEST (InputStage, PassesSamplesUpToTheLimitAndHoldsOrSilencesTheRest)
+{
+    constexpr float limit = InputStage::maxMagnitude;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct { float sample, expected; } cases[] = {
+        { 0.0f, 0.0f }, { -0.0f, -0.0f }, { std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() },
+        { 0.5f, 0.5f }, { -1.0f, -1.0f }, { 12345.678f, 12345.678f }, { limit, limit }, { -limit, -limit },
+        { std::nextafter (limit, inf), limit }, { -std::nextafter (limit, inf), -limit },
+        { std::numeric_limits<float>::max(), limit }, { -3.4e38f, -limit },
+        { inf, 0.0f }, { -inf, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        float sample = c.sample;
+        InputStage::holdSamplesInRange (&sample, 1);
+        EXPECT_EQ (std::memcmp (&sample, &c.expected, sizeof (float)), 0) << c.sample << " gave " << sample;
+    }
 }
 
 TEST (AudioCallback, BusyEngineGivesExactSilence)
@@ -239,6 +263,54 @@ TEST (AudioCallback, NonFiniteInputIsTakenAsSilence)
 
         EXPECT_EQ (notFinite, 0) << rate;
         EXPECT_EQ (different, 0) << rate;
+    }
+}
+
+// One finite sample near the float's limit inside ordinary audio: at the base
+// rates the engine's input sum overflowed, and the NaN that followed stayed
+// in the tape and the reverb. Above them the decimation scaled it down.
+TEST (AudioCallback, HugeFiniteInputSampleNeverMakesTheOutputNonFinite)
+{
+    constexpr int blockSize = 512;
+    const struct { double rate; int inputGain; float hot; } cases[] = {
+        { 44100, 64, 3.4e38f }, { 48000, 64, -3.4e38f }, { 44100, 127, 1.7e38f }, { 48000, 127, 1.7e38f },
+        { 44100, 127, -std::numeric_limits<float>::max() },
+        { 88200, 127, 3.4e38f }, { 96000, 64, -3.4e38f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.rate) + " Hz, gain " + juce::String (c.inputGain) + ", " + juce::String (c.hot);
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (c.rate, blockSize);
+        processor.useFixedEngineSeed (5);
+        setParameter (processor, "input_l", c.inputGain);
+        setParameter (processor, "input_r", c.inputGain);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int notFinite = 0;
+
+        for (int block = 0; block < 3 * (int) c.rate / blockSize; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.3f * std::sin (0.01f * (float) (block * blockSize + i) + (float) channel));
+
+            if (block == 4)
+            {
+                buffer.setSample (0, 100, c.hot);
+                buffer.setSample (1, 100, c.hot);
+            }
+
+            processor.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    notFinite += std::isfinite (buffer.getSample (channel, i)) ? 0 : 1;
+        }
+
+        EXPECT_EQ (notFinite, 0) << what;
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace P = ParameterIndex;
 
@@ -137,14 +141,79 @@ TEST (VRdParameter, ModeSelectorSendsTheModeWhoseRangeHoldsTheValue)
     EXPECT_EQ (mapped.send (1.0f), 11);
 }
 
-TEST (VRdParameter, OutOfRangeValueIsStoredButNeverReachesTheEngine)
+// Hosts send what they like: JUCE's VST3 wrapper passes NaN on, and clamps
+// nothing on the processing side.
+TEST (VRdParameter, SetValueHoldsToZeroToOneAndPassesOverNoNumber)
 {
+    constexpr float previous = 0.5f;
+    const struct { float sent; float stored; int sentToEngine; } cases[] = {
+        { 1.2f, 1.0f, 127 }, { 1.0e30f, 1.0f, 127 }, { -0.5f, 0.0f, 0 }, { -0.0f, 0.0f, 0 },
+        { std::numeric_limits<float>::quiet_NaN(), previous, -1 },
+        { std::numeric_limits<float>::infinity(), previous, -1 },
+        { -std::numeric_limits<float>::infinity(), previous, -1 },
+    };
+
     MappedProcessor mapped (P::repeatRate);
-    EXPECT_EQ (mapped.send (1.2f), -1);
-    EXPECT_FLOAT_EQ (mapped.parameter.getValue(), 1.2f);
-    EXPECT_EQ (mapped.send (-0.5f), -1);
-    EXPECT_EQ (mapped.send (std::numeric_limits<float>::infinity()), -1);
-    EXPECT_EQ (mapped.send (1.0f), 127);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (mapped.send (previous), 63);
+        EXPECT_EQ (mapped.send (c.sent), c.sentToEngine) << c.sent;
+        EXPECT_EQ (mapped.parameter.getValue(), c.stored) << c.sent;
+        EXPECT_FALSE (std::signbit (mapped.parameter.getValue())) << c.sent;
+    }
+}
+
+// Text typed into a host's field for a knob and a switch: whatever it says,
+// the value is a number in 0..1, the engine hears it, and a reopened project
+// gives it back. A number that no float holds keeps the current value.
+TEST (VRdParameter, TypedTextGivesAValueInZeroToOneThatAReopenedProjectKeeps)
+{
+    constexpr float current = -1.0f;
+    const auto manyDigits = std::string (400, '7');
+    const struct { std::string text; float expected; } cases[] = {
+        { "0.25", 0.25f }, { "none", 0.0f }, { "", 0.0f }, { " 0.6 dB", 0.6f }, { "1", 1.0f },
+        { "75%", 1.0f }, { "3e38", 1.0f }, { "-3", 0.0f }, { "-0", 0.0f }, { "1e-50", 0.0f },
+        { "inf", current }, { "-inf", current }, { "nan", current }, { "1e40", current },
+        { manyDigits, current }, { "-" + manyDigits, current },
+    };
+
+    const auto engineValue = [] (Zk417_ex9AudioProcessor& processor, int index)
+    {
+        auto dsp = processor.getEngineSlot().use();
+        return dsp ? dsp->getParameter (index) : -2;
+    };
+
+    for (const auto& [index, before] : { std::pair { (int) P::repeatRate, 40.0f / 127.0f }, std::pair { (int) P::drySwitch, 1.0f } })
+    {
+        for (const auto& c : cases)
+        {
+            const auto what = parameterDescriptors[index].id + std::string (" \"") + c.text.substr (0, 12) + "\"";
+            Zk417_ex9AudioProcessor processor;
+            auto& parameter = *processor.parameters[(size_t) index];
+            parameter.setValue (before);
+
+            const float value = parameter.getValueForText (c.text);
+            EXPECT_EQ (value, c.expected == current ? before : c.expected) << what;
+            EXPECT_FALSE (std::signbit (value)) << what;
+
+            // What a host does with the value it asked for.
+            parameter.setValue (value);
+            ASSERT_TRUE (std::isfinite (parameter.getValue())) << what;
+            EXPECT_GE (parameter.getValue(), 0.0f) << what;
+            EXPECT_LE (parameter.getValue(), 1.0f) << what;
+
+            const int integer = parameter.getIntegerValue();
+            EXPECT_EQ (engineValue (processor, index), integer) << what;
+
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            Zk417_ex9AudioProcessor reopened;
+            reopened.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (reopened.parameters[(size_t) index]->getIntegerValue(), integer) << what;
+            EXPECT_EQ (engineValue (reopened, index), integer) << what;
+        }
+    }
 }
 
 TEST (VRdParameter, TextAndNameFollowJucesDefaults)
@@ -157,7 +226,7 @@ TEST (VRdParameter, TextAndNameFollowJucesDefaults)
     EXPECT_EQ (parameter.getText (0.5f, 10), "0.50");
     EXPECT_FLOAT_EQ (parameter.getValueForText ("0.25"), 0.25f);
     EXPECT_FLOAT_EQ (parameter.getValueForText ("none"), 0.0f);
-    EXPECT_FLOAT_EQ (parameter.getValueForText ("75%"), 75.0f);
+    EXPECT_FLOAT_EQ (parameter.getValueForText ("75%"), 1.0f);
     EXPECT_TRUE (parameter.isMetaParameter());
     EXPECT_TRUE (parameter.isAutomatable());
     EXPECT_FALSE (parameter.isDiscrete());

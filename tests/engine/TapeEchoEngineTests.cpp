@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace P = ParameterIndex;
 
@@ -308,7 +309,7 @@ TEST (TapeEchoEngine, CallsBetweenFramesSoundAsIfEachTookEffectAtOnce)
 }
 
 //==============================================================================
-TEST (TapeEchoEngine, ClearSilencesTapeReverbAndChorusOnly)
+TEST (TapeEchoEngine, ClearEmptiesEverythingTheSoundPassesThroughAndKeepsTheTransport)
 {
     auto engine = makeEngine();
     TapeEchoEngineProbe probe (*engine);
@@ -320,15 +321,13 @@ TEST (TapeEchoEngine, ClearSilencesTapeReverbAndChorusOnly)
         engine->processSample (l, r);
     }
 
-    const float lastEcho = probe.lastEcho();
-    const auto widthBuffer = probe.widthBuffer();
-    const auto headLineBuffer = probe.headLine (0).buffer;
-    const float tapeFilterState = probe.tapeLowpass().y2;
+    const auto isZero = [] (const std::vector<float>& v) { return std::all_of (v.begin(), v.end(), [] (float x) { return x == 0.0f; }); };
+    ASSERT_NE (probe.lastEcho(), 0.0f);
+    ASSERT_FALSE (isZero (probe.widthBuffer()));
     const auto writePosition = probe.writePosition();
 
     engine->clear();
 
-    const auto isZero = [] (const std::vector<float>& v) { return std::all_of (v.begin(), v.end(), [] (float x) { return x == 0.0f; }); };
     EXPECT_TRUE (isZero (probe.tape()));
     EXPECT_TRUE (isZero (probe.chorusDelay().buffer));
     EXPECT_TRUE (isZero (probe.reverb().outputDelay.buffer));
@@ -336,13 +335,99 @@ TEST (TapeEchoEngine, ClearSilencesTapeReverbAndChorusOnly)
     for (auto& comb : probe.reverb().combs)
         EXPECT_TRUE (isZero (comb.buffer));
 
-    EXPECT_NE (lastEcho, 0.0f);
-    EXPECT_EQ (probe.lastEcho(), lastEcho);
-    EXPECT_EQ (probe.widthBuffer(), widthBuffer);
-    EXPECT_FALSE (isZero (widthBuffer));
-    EXPECT_EQ (probe.headLine (0).buffer, headLineBuffer);
-    EXPECT_EQ (probe.tapeLowpass().y2, tapeFilterState);
+    EXPECT_EQ (probe.lastEcho(), 0.0f);
+    EXPECT_TRUE (isZero (probe.widthBuffer()));
+
+    for (int head = 0; head < TapeEchoEngine::numHeads; ++head)
+    {
+        EXPECT_TRUE (isZero (probe.headLine (head).buffer)) << head;
+        EXPECT_EQ (probe.headFilter (head).state, 0.0f) << head;
+    }
+
+    EXPECT_EQ (probe.tapeLowpass().y1, 0.0f);
+    EXPECT_EQ (probe.tapeLowpass().y2, 0.0f);
+    EXPECT_EQ (probe.rawLevel(), 0.0f);
     EXPECT_EQ (probe.writePosition(), writePosition);
+}
+
+// Input that is no number, or whose sum overflows, spreads through the
+// tape, the filters, the reverb and the meter. After a clear the engine must
+// sound exactly like a twin that heard silence in its place.
+TEST (TapeEchoEngine, ClearRecoversFromInputThatPoisonedTheState)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct { const char* name; float left, right; } poisons[] = {
+        { "NaN", nan, nan }, { "+inf left", inf, 0.0f }, { "-inf right", 0.0f, -inf },
+        { "sum beyond the float's range", 3.4e38f, 3.4e38f },
+    };
+
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        for (const auto& poison : poisons)
+        {
+            const auto what = std::to_string ((int) rate) + " " + poison.name;
+            auto poisoned = makeEngine (rate), twin = makeEngine (rate);
+
+            for (auto* engine : { poisoned.get(), twin.get() })
+            {
+                makeQuiet (*engine);
+                engine->setParameter (P::modeSelect, 10);
+                engine->setParameter (P::reverbVolume, 100);
+                engine->setParameter (P::chorusSwitch, 1);
+                engine->setParameter (P::sosSwitch, 1);
+                engine->setParameter (P::stereoWidth, 90);
+            }
+
+            const auto left = [] (int n) { return 0.3f * std::sin ((float) n * 0.013f); };
+            const auto right = [] (int n) { return 0.25f * std::sin ((float) n * 0.0071f); };
+            float l = 0.0f, r = 0.0f;
+
+            for (int n = 0; n < (int) rate / 2; ++n)
+            {
+                l = left (n);
+                r = right (n);
+                float twinLeft = l, twinRight = r;
+
+                if (n == 1000)
+                {
+                    l = poison.left;
+                    r = poison.right;
+                    twinLeft = twinRight = 0.0f;
+                }
+
+                poisoned->processSample (l, r);
+                twin->processSample (twinLeft, twinRight);
+            }
+
+            ASSERT_FALSE (std::isfinite (l) && std::isfinite (r)) << what << ": the poison did not spread";
+
+            poisoned->clear();
+            twin->clear();
+
+            int silentWrong = 0, different = 0;
+
+            for (int n = 0; n < 2 * (int) rate; ++n)
+            {
+                float pl = 0.0f, pr = 0.0f, tl = 0.0f, tr = 0.0f;
+                poisoned->processSample (pl, pr);
+                twin->processSample (tl, tr);
+                silentWrong += (pl != 0.0f || pr != 0.0f) ? 1 : 0;
+            }
+
+            for (int n = 0; n < 2 * (int) rate; ++n)
+            {
+                float pl = left (n), pr = right (n), tl = pl, tr = pr;
+                poisoned->processSample (pl, pr);
+                twin->processSample (tl, tr);
+                different += (pl != tl || pr != tr || ! std::isfinite (pl) || ! std::isfinite (pr)) ? 1 : 0;
+            }
+
+            EXPECT_EQ (silentWrong, 0) << what;
+            EXPECT_EQ (different, 0) << what;
+            EXPECT_EQ (poisoned->getLevel(), twin->getLevel()) << what;
+        }
+    }
 }
 
 TEST (TapeEchoEngine, LevelIsZeroUntilFirstFrameThenFallsFromFull)

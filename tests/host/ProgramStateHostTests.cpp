@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace P = ParameterIndex;
 
@@ -114,5 +115,61 @@ TEST (HostedPlugin, StateRestoresValuesProgramAndNameInANewInstance)
     ASSERT_NE (restoredDocument, nullptr);
     EXPECT_TRUE (restoredDocument->isEquivalentTo (document.get(), false))
         << restoredDocument->toString().toStdString();
+    restored->releaseResources();
+}
+
+// Text typed into a host's parameter field goes to the plug-in's edit
+// controller, which turns it into the value that the host then sets. That
+// value, and what the plug-in saves of it, must be a number in 0..1 that a
+// new instance gives back; a number that no float holds keeps the value.
+TEST (HostedPlugin, TypedTextGivesValuesInZeroToOneThatANewInstanceRestores)
+{
+    const struct { const char* text; int knob; int toggle; } cases[] = {
+        { "0.25", 31, 0 }, { "75%", 127, 1 }, { "-3", 0, 0 }, { "nan", 40, 1 }, { "1e40", 40, 1 }, { "-inf", 40, 1 },
+    };
+
+    auto plugin = HostedPlugin::create();
+    auto restored = HostedPlugin::create();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (restored, nullptr);
+
+    for (const auto& c : cases)
+    {
+        auto& knob = *plugin->getParameters()[P::repeatRate];
+        auto& toggle = *plugin->getParameters()[P::drySwitch];
+        knob.setValueNotifyingHost (40.0f / 127.0f);
+        toggle.setValueNotifyingHost (1.0f);
+        settle (*plugin);
+
+        for (auto* parameter : { &knob, &toggle })
+        {
+            const float value = parameter->getValueForText (c.text);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << c.text << " gave " << value;
+            parameter->setValueNotifyingHost (value);
+        }
+
+        settle (*plugin);
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto document = pluginDocument (state);
+        ASSERT_NE (document, nullptr) << c.text;
+
+        for (const auto& [index, expected] : { std::pair { (int) P::repeatRate, c.knob }, std::pair { (int) P::drySwitch, c.toggle } })
+        {
+            const auto* element = document->getChildElement (index + 1);
+            const double valueFloat = element->getDoubleAttribute ("ValueFloat");
+            EXPECT_TRUE (valueFloat >= 0.0 && valueFloat <= 1.0) << c.text << " saved " << element->toString();
+            EXPECT_EQ (element->getIntAttribute ("ValueMidi"), expected) << c.text;
+        }
+
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        settle (*restored);
+        const auto values = valuesOf (*restored);
+        EXPECT_EQ (values[P::repeatRate], c.knob) << c.text;
+        EXPECT_EQ (values[P::drySwitch], c.toggle) << c.text;
+    }
+
+    plugin->releaseResources();
     restored->releaseResources();
 }
