@@ -1,7 +1,9 @@
 #include "BinaryFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,20 @@ namespace BinaryFile
             return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size == (juce::uint64) size;
         }
 
+        // Any thread may write at any time: the name's number comes from the
+        // kernel, or failing that from the process id and a shared counter.
+        juce::uint64 temporaryNumber() noexcept
+        {
+            juce::uint64 number = 0;
+
+            if (::getrandom (&number, sizeof (number), GRND_NONBLOCK) == (ssize_t) sizeof (number))
+                return number;
+
+            static std::atomic<juce::uint64> counter { 0 };
+            return ((juce::uint64) ::getpid() << 32) ^ (juce::uint64) juce::Time::getHighResolutionTicks()
+                     ^ (counter.fetch_add (1) * 0x9e3779b97f4a7c15ull);
+        }
+
         // A new hidden file beside the target; O_EXCL never reuses one that
         // exists, O_NOFOLLOW never writes through a link.
         int createTemporaryBeside (const juce::File& target, juce::String& temporaryPath)
@@ -86,7 +102,7 @@ namespace BinaryFile
             for (int attempt = 0; attempt < 100; ++attempt)
             {
                 const auto name = "." + target.getFileName() + "-"
-                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp";
+                                    + juce::String::toHexString ((juce::int64) temporaryNumber()) + ".tmp";
                 temporaryPath = target.getSiblingFile (name).getFullPathName();
 
                 const auto fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

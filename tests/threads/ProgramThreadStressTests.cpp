@@ -1,11 +1,13 @@
 #include "PluginProcessor.h"
 #include "../support/ProgramRecordsProbe.h"
+#include "../support/StartBarrier.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -140,5 +142,54 @@ TEST (ThreadStressPrograms, MidiProgramChangesDuringStateSavesAndNameReads)
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_EQ (badBlobs.load(), 0);
     EXPECT_EQ (badNumbers.load(), 0);
+    scratch.deleteRecursively();
+}
+
+// Two copies export programs and banks at the same moment, outside the
+// settings folder (no lock orders them): each names its temporary files
+// without touching anything the other uses.
+TEST (ThreadStressPrograms, TwoCopiesExportAtOnce)
+{
+    constexpr int copies = 2;
+    constexpr int rounds = 8;
+    const auto scratch = juce::File::createTempFile ("");
+    scratch.createDirectory();
+
+    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
+
+    for (int c = 0; c < copies; ++c)
+        processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
+
+    StartBarrier barrier (copies);
+    std::vector<std::thread> exporters;
+    std::atomic<int> failures { 0 };
+
+    for (int c = 0; c < copies; ++c)
+    {
+        exporters.emplace_back ([&, c]
+        {
+            auto& processor = *processors[(size_t) c];
+            const auto folder = scratch.getChildFile ("copy " + juce::String (c));
+            barrier.arriveAndWait();
+
+            for (int round = 0; round < rounds; ++round)
+            {
+                if (! processor.exportProgram (folder.getChildFile (juce::String (round) + ".ZK417Program").getFullPathName()))
+                    ++failures;
+
+                if (! processor.saveBankFile (folder.getChildFile ("Bank.ZK417Bank").getFullPathName()))
+                    ++failures;
+            }
+        });
+    }
+
+    for (auto& exporter : exporters)
+        exporter.join();
+
+    EXPECT_EQ (failures.load(), 0);
+
+    for (int c = 0; c < copies; ++c)
+        EXPECT_EQ (scratch.getChildFile ("copy " + juce::String (c)).getNumberOfChildFiles (juce::File::findFiles, "*"), rounds + 1);
+
     scratch.deleteRecursively();
 }
