@@ -1,5 +1,6 @@
 #include "FolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,7 +45,8 @@ FolderLock::FolderLock (const juce::File& folder, std::chrono::milliseconds maxW
         return;
 
     const auto deadline = std::chrono::steady_clock::now() + maxWait;
-    auto pause = std::chrono::milliseconds (1);
+    // Holders keep it for a few milliseconds: short pauses at first.
+    auto pause = std::chrono::microseconds (100);
 
     for (;;)
     {
@@ -64,7 +66,7 @@ FolderLock::FolderLock (const juce::File& folder, std::chrono::milliseconds maxW
         }
 
         std::this_thread::sleep_for (pause);
-        pause = std::min (pause * 2, std::chrono::milliseconds (4));
+        pause = std::min (pause * 2, std::chrono::microseconds (2000));
     }
 
     ::close (fd);

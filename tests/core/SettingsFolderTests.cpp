@@ -418,7 +418,7 @@ TEST_F (SettingsFolder, ProgramsStartingTogetherNeverMoveAGoodFileAside)
     {
         bool allGood = true;
 
-        for (int round = 0; round < 40; ++round)
+        for (int round = 0; round < 60; ++round)
         {
             if (index == 0)
                 emptyFolder();
