@@ -1,7 +1,10 @@
 #include "BinaryFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,10 +76,30 @@ namespace BinaryFile
             return true;
         }
 
-        bool hasSize (int fd, size_t size) noexcept
+        Identity identityOf (const struct stat& info) noexcept
         {
-            struct stat info;
-            return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size == (juce::uint64) size;
+            Identity identity;
+            identity.exists = true;
+            identity.device = (juce::uint64) info.st_dev;
+            identity.inode = (juce::uint64) info.st_ino;
+            identity.size = (juce::int64) info.st_size;
+            identity.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+            identity.modifiedNanoseconds = (juce::int64) info.st_mtim.tv_nsec;
+            return identity;
+        }
+
+        // Any thread may write at any time: the name's number comes from the
+        // kernel, or failing that from the process id and a shared counter.
+        juce::uint64 temporaryNumber() noexcept
+        {
+            juce::uint64 number = 0;
+
+            if (::getrandom (&number, sizeof (number), GRND_NONBLOCK) == (ssize_t) sizeof (number))
+                return number;
+
+            static std::atomic<juce::uint64> counter { 0 };
+            return ((juce::uint64) ::getpid() << 32) ^ (juce::uint64) juce::Time::getHighResolutionTicks()
+                     ^ (counter.fetch_add (1) * 0x9e3779b97f4a7c15ull);
         }
 
         // A new hidden file beside the target; O_EXCL never reuses one that
@@ -86,7 +109,7 @@ namespace BinaryFile
             for (int attempt = 0; attempt < 100; ++attempt)
             {
                 const auto name = "." + target.getFileName() + "-"
-                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp";
+                                    + juce::String::toHexString ((juce::int64) temporaryNumber()) + ".tmp";
                 temporaryPath = target.getSiblingFile (name).getFullPathName();
 
                 const auto fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -97,6 +120,106 @@ namespace BinaryFile
 
             return -1;
         }
+
+        // A whole copy of the data beside the target, flushed to the disk;
+        // its path is empty when that failed (nothing is left then).
+        juce::String writeTemporaryBeside (const juce::File& target, const void* data, size_t size, Identity* written)
+        {
+            if (target == juce::File() || ! target.getParentDirectory().createDirectory().wasOk())
+                return {};
+
+            juce::String temporaryPath;
+            Descriptor out (createTemporaryBeside (target, temporaryPath));
+
+            if (out.fd < 0)
+                return {};
+
+            struct stat info;
+            const bool whole = writeFully (out.fd, static_cast<const char*> (data), size)
+                                && ::fsync (out.fd) == 0
+                                && ::fstat (out.fd, &info) == 0
+                                && (juce::uint64) info.st_size == (juce::uint64) size;
+
+            if (out.close() && whole)
+            {
+                // A rename keeps the inode and the time, so this is the file's identity at the target too.
+                if (written != nullptr)
+                    *written = identityOf (info);
+
+                return temporaryPath;
+            }
+
+            ::unlink (temporaryPath.toRawUTF8());
+            return {};
+        }
+    }
+
+    bool Identity::operator== (const Identity& other) const noexcept
+    {
+        if (! exists || ! other.exists)
+            return exists == other.exists;
+
+        return device == other.device && inode == other.inode && size == other.size
+                && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+
+    Identity identify (const juce::File& file)
+    {
+        if (file == juce::File())
+            return {};
+
+        struct stat info;
+        const auto path = file.getFullPathName();
+
+        if (::stat (path.toRawUTF8(), &info) == 0 || ::lstat (path.toRawUTF8(), &info) == 0)
+            return identityOf (info);
+
+        return {};
+    }
+
+    bool leadsTo (const juce::File& file, const Identity& identity)
+    {
+        if (! identity.exists || file == juce::File())
+            return false;
+
+        struct stat info;
+        const auto path = file.getFullPathName();
+
+        return (::stat (path.toRawUTF8(), &info) == 0 && identityOf (info) == identity)
+                || (::lstat (path.toRawUTF8(), &info) == 0 && identityOf (info) == identity);
+    }
+
+    bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+    {
+        const auto source = from.getFullPathName();
+        const auto destination = to.getFullPathName();
+
+        if (::renameat2 (AT_FDCWD, source.toRawUTF8(), AT_FDCWD, destination.toRawUTF8(), RENAME_NOREPLACE) == 0)
+            return true;
+
+        // File systems without the flag: a hard link fails where a name is
+        // taken; where there are no hard links either, look first, then rename.
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+
+        if (::link (source.toRawUTF8(), destination.toRawUTF8()) == 0)
+        {
+            ::unlink (source.toRawUTF8());
+            return true;
+        }
+
+        if (errno == EEXIST)
+            return false;
+
+        struct stat info;
+
+        if (::lstat (destination.toRawUTF8(), &info) == 0)
+        {
+            errno = EEXIST;
+            return false;
+        }
+
+        return ::rename (source.toRawUTF8(), destination.toRawUTF8()) == 0;
     }
 
     juce::File fromPath (const juce::String& path)
@@ -122,6 +245,8 @@ namespace BinaryFile
 
         // Checked before opening, so that no FIFO or device is ever opened,
         // and again on what was opened, in case the path changed in between.
+        contents.identity = identify (file);
+
         if (! isRegularFile (path.toRawUTF8()))
             return contents;
 
@@ -133,6 +258,7 @@ namespace BinaryFile
 
         contents.opened = true;
         contents.size = (juce::int64) info.st_size;
+        contents.identity = identityOf (info);
 
         const auto wanted = (size_t) juce::jmin ((juce::uint64) maxBytes, (juce::uint64) juce::jmax ((off_t) 0, info.st_size));
         contents.start.setSize (wanted);
@@ -150,25 +276,32 @@ namespace BinaryFile
         return juce::String::createStringFromData (padded, (int) bytes.getSize());
     }
 
-    bool replace (const juce::File& target, const void* data, size_t size)
+    bool replace (const juce::File& target, const void* data, size_t size, Identity* written)
     {
-        if (target == juce::File() || ! target.getParentDirectory().createDirectory().wasOk())
+        const auto temporaryPath = writeTemporaryBeside (target, data, size, written);
+
+        if (temporaryPath.isEmpty())
             return false;
 
-        juce::String temporaryPath;
-        Descriptor out (createTemporaryBeside (target, temporaryPath));
-
-        if (out.fd < 0)
-            return false;
-
-        const bool whole = writeFully (out.fd, static_cast<const char*> (data), size)
-                            && ::fsync (out.fd) == 0
-                            && hasSize (out.fd, size);
-
-        if (out.close() && whole && ::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
             return true;
 
         ::unlink (temporaryPath.toRawUTF8());
         return false;
+    }
+
+    Creation create (const juce::File& target, const void* data, size_t size, Identity* written)
+    {
+        const auto temporaryPath = writeTemporaryBeside (target, data, size, written);
+
+        if (temporaryPath.isEmpty())
+            return Creation::failed;
+
+        if (moveWithoutReplacing (juce::File (temporaryPath), target))
+            return Creation::created;
+
+        const auto result = errno == EEXIST ? Creation::alreadyThere : Creation::failed;
+        ::unlink (temporaryPath.toRawUTF8());
+        return result;
     }
 }

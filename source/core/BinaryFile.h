@@ -9,12 +9,33 @@ namespace BinaryFile
     // The file at a full path; an empty path gives no file.
     juce::File fromPath (const juce::String& path);
 
+    // Which file a path led to, and in what state: every write makes a new
+    // file (a new inode), and a change in place moves the modification time,
+    // so a differing identity means the file changed.
+    struct Identity
+    {
+        bool exists = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+        bool operator== (const Identity& other) const noexcept;
+        bool operator!= (const Identity& other) const noexcept { return ! operator== (other); }
+    };
+
+    // What is at the path now: followed when it is a link, the link itself
+    // when it leads nowhere; exists is false when nothing is there.
+    Identity identify (const juce::File& file);
+
+    // True when the path leads to that very file, directly or through a link.
+    bool leadsTo (const juce::File& file, const Identity& identity);
+
     // What reading the start of a file found.
     struct Contents
     {
         bool opened = false;        // a regular file was there and could be opened
         juce::int64 size = 0;       // its size then
         juce::MemoryBlock start;    // its first bytes, no more than were asked for
+        Identity identity;          // what was read, or what was there when nothing could be
     };
 
     // Reads at most maxBytes from the start of the file. Only regular files
@@ -31,6 +52,18 @@ namespace BinaryFile
     // the target. A failed or interrupted save leaves the previous file as it
     // was and nothing behind. The rename replaces a symbolic link at the
     // target instead of writing where it points, so the data stay in the
-    // target's folder. Missing folders are made. False for no file.
-    bool replace (const juce::File& target, const void* data, size_t size);
+    // target's folder. Missing folders are made. False for no file. When
+    // written is given, it receives the new file's identity.
+    bool replace (const juce::File& target, const void* data, size_t size, Identity* written = nullptr);
+
+    // Moves whatever is at from (a file, a folder, a link) to the name to,
+    // only while nothing is there; false otherwise, errno EEXIST when the
+    // name was taken.
+    bool moveWithoutReplacing (const juce::File& from, const juce::File& to);
+
+    enum class Creation { created, alreadyThere, failed };
+
+    // Writes the data as replace does, but only while nothing is at the
+    // target: whatever another writer put there first is left in place.
+    Creation create (const juce::File& target, const void* data, size_t size, Identity* written = nullptr);
 }

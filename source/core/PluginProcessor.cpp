@@ -3,10 +3,10 @@
 #include "ParameterValue.h"
 #include "PluginEditor.h"
 #include "StandaloneQuitSignals.h"
-#include "UnusableFile.h"
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -58,15 +58,11 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     // A default map or bank that is there but cannot be used is kept aside
     // before the defaults or the factory bank are written in its place.
     midiMapPath = settingsFolder + "MidiMap.xml";
-    if (! loadMidiMap (midiMapPath))
-        UnusableFile::keepAside (BinaryFile::fromPath (midiMapPath));
+    openDefaultMidiMap();
 
     defaultBankPath = settingsFolder + "ZK417_DefaultBank.ZK417Bank";
-    if (! loadBankFile (defaultBankPath))
-    {
-        UnusableFile::keepAside (BinaryFile::fromPath (defaultBankPath));
-        installFactoryBank (true);
-    }
+    if (openDefaultBank())
+        applyFirstProgram();
 
     buildEngine (engineSampleRate, 1);
 
@@ -75,8 +71,22 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
 
 Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
 {
-    saveSettings();
-    saveMidiMap (midiMapPath);
+    juce::StringArray notSaved;
+
+    if (bankSaveFailed)
+        notSaved.add (BinaryFile::fromPath (defaultBankPath).getFileName());
+
+    if (! saveSettings())
+        notSaved.add ("Settings.xml");
+
+    if (! saveMidiMap (midiMapPath))
+        notSaved.add (BinaryFile::fromPath (midiMapPath).getFileName());
+
+    // Nobody is left to be told but the one who started the program.
+    if (wrapperType == wrapperType_Standalone && ! notSaved.isEmpty())
+        std::cerr << "ZK-417 Ex9: could not save " << notSaved.joinIntoString (", ") << " in "
+                  << settingsFolder << std::endl;
+
     deleteEngine();
 }
 
@@ -285,6 +295,9 @@ void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
     if (! isProgramNumber (index))
         return;
 
+    // What other copies stored is taken up first (except on the audio thread).
+    refreshBank();
+
     currentProgramNumber = index;
     updateHostDisplay (programChanged);
 
@@ -320,6 +333,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
 
     const RecordGuard::Lock records (recordGuard);
     ProgramText::setTextField (bank[index].name, newName.toRawUTF8());
+    unsavedRecords.set ((size_t) index); // kept when the file is read again
 }
 
 //==============================================================================

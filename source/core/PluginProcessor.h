@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandLimitedResampler.h"
+#include "BinaryFile.h"
 #include "BypassDelay.h"
 #include "EngineSlot.h"
 #include "GlobalSettings.h"
@@ -16,6 +17,8 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
+#include <mutex>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -103,13 +106,23 @@ public:
     void makeProgramCurrent (int index);
 
     // Programs and bank.
+    //
+    // Every copy of the plug-in shares the default bank file. Storing one
+    // program changes only that record in the file (read as it is now, under
+    // the settings folder's lock), so programs other copies stored are kept;
+    // the whole-bank operations write the whole bank. The results of the
+    // operations that write the default bank file tell whether it was saved;
+    // what they changed stays in the bank in memory either way. The bank is
+    // read again when another copy has changed the file, before the names
+    // are listed, a program is loaded by number or the bank is written (never
+    // on the audio thread); the current program is left as it is.
     void loadProgram (const ProgramRecord& record);
     ProgramRecord& makeInitProgram (int number, ProgramRecord& out);
     bool initBank();
-    void storeProgram (int number, const juce::String& name);
+    bool storeProgram (int number, const juce::String& name);
     bool importProgram (const juce::String& path);
     bool exportProgram (const juce::String& path);
-    void installFactoryBank (bool force);
+    bool installFactoryBank (bool force);
     bool loadBankFile (const juce::String& path);
     bool saveBankFile (const juce::String& path);
 
@@ -136,11 +149,11 @@ public:
     // MIDI map and MIDI input.
     void handleMidiInput (const juce::MidiMessage& message);
     bool loadMidiMap (const juce::String& path);
-    void saveMidiMap (const juce::String& path);
+    bool saveMidiMap (const juce::String& path);
 
     // Global settings.
     void loadSettings();
-    void saveSettings();
+    bool saveSettings();
 
     // Update check: the daily gate on "tmp.bin", and a check started on a
     // thread of its own. The manual check is UpdateCheck::runUpdateCheck.
@@ -195,6 +208,19 @@ private:
 
     bool isOutsideStateRestoreWindow() const;
 
+    // The default bank file, shared with every other copy.
+    using RecordSet = std::bitset<numPrograms>;
+    bool openDefaultBank();
+    void refreshBank();
+    void takeUpBank (const ProgramBank& image);
+    bool isDefaultBankFile (const juce::String& path) const;
+    bool writeDefaultBank (int number);
+    void applyFirstProgram();
+
+    // Reads the default map, keeping aside one that is there but cannot be used.
+    void openDefaultMidiMap();
+    bool readMidiMap (const juce::File& file, BinaryFile::Identity& identityRead);
+
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
     void prepareResampling (int factor);
@@ -216,7 +242,20 @@ private:
     ProgramRecord clipboardProgram {};
     ProgramBank bank {};
     bool clipboardValid = false;
+    // Records changed here that the default bank file does not hold (a
+    // rename, a write that failed, a bank not yet saved): reading the file
+    // again keeps them.
+    RecordSet unsavedRecords;
     RecordGuard recordGuard;
+
+    // Taken by non-audio threads around every read and write of the default
+    // bank file, before the folder lock and the record guard. Guards the
+    // identity of the file as this copy last read or wrote it.
+    std::mutex bankFileMutex;
+    BinaryFile::Identity bankFileIdentity;
+
+    // The last write of the default bank file failed (said at shut-down).
+    std::atomic<bool> bankSaveFailed { false };
 
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;

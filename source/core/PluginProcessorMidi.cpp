@@ -2,9 +2,12 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
+#include "FolderLock.h"
+#include "UnusableFile.h"
 #include "XmlFile.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -77,10 +80,29 @@ void Zk417_ex9AudioProcessor::handleMidiInput (const juce::MidiMessage& message)
 
 bool Zk417_ex9AudioProcessor::loadMidiMap (const juce::String& path)
 {
-    if (path.isEmpty())
+    BinaryFile::Identity identityRead;
+    return readMidiMap (BinaryFile::fromPath (path), identityRead);
+}
+
+void Zk417_ex9AudioProcessor::openDefaultMidiMap()
+{
+    const auto file = BinaryFile::fromPath (midiMapPath);
+    BinaryFile::Identity identityRead;
+
+    if (readMidiMap (file, identityRead) || ! identityRead.exists)
+        return;
+
+    // The defaults are written here at shut-down; the file read is kept for the user first.
+    const FolderLock folderLock (file.getParentDirectory());
+    UnusableFile::keepAside (file, identityRead);
+}
+
+bool Zk417_ex9AudioProcessor::readMidiMap (const juce::File& file, BinaryFile::Identity& identityRead)
+{
+    if (file == juce::File())
         return false;
 
-    auto root = XmlFile::readRoot (BinaryFile::fromPath (path), rootTag);
+    auto root = XmlFile::readRoot (file, rootTag, &identityRead);
 
     if (root == nullptr)
         return false;
@@ -107,10 +129,10 @@ bool Zk417_ex9AudioProcessor::loadMidiMap (const juce::String& path)
     return true;
 }
 
-void Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
+bool Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
 {
     if (path.isEmpty())
-        return;
+        return false;
 
     juce::XmlElement root (rootTag);
 
@@ -126,5 +148,14 @@ void Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
         element->addTextElement (parameterDescriptors[i].name);
     }
 
-    XmlFile::write (root, BinaryFile::fromPath (path));
+    const auto file = BinaryFile::fromPath (path);
+
+    // The default map is shared with every other copy: written under the
+    // folder's lock, and anyway when another copy holds it too long.
+    std::optional<FolderLock> folderLock;
+
+    if (path == midiMapPath)
+        folderLock.emplace (file.getParentDirectory());
+
+    return XmlFile::write (root, file);
 }

@@ -1,8 +1,10 @@
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
 #include "FactoryBank.h"
+#include "FolderLock.h"
 #include "ParameterValue.h"
 #include "ProgramText.h"
+#include "UnusableFile.h"
 
 #include <cstring>
 #include <functional>
@@ -29,10 +31,14 @@ namespace
 
     // Reads a whole program or bank image into dest: the file must be a
     // regular file of exactly size bytes and begin with the magic. Bytes that
-    // did not arrive (a file that shrank while being read) are zero.
-    bool readImage (const juce::String& path, void* dest, size_t size)
+    // did not arrive (a file that shrank while being read) are zero. The
+    // identity of what was read (or found) goes to identityRead when given.
+    bool readImage (const juce::String& path, void* dest, size_t size, BinaryFile::Identity* identityRead = nullptr)
     {
         const auto contents = BinaryFile::readStart (BinaryFile::fromPath (path), size);
+
+        if (identityRead != nullptr)
+            *identityRead = contents.identity;
 
         if (! contents.opened || contents.size != (juce::int64) size || contents.start.getSize() < sizeof (programMagic))
             return false;
@@ -43,6 +49,13 @@ namespace
     }
 
     using Slots = ProgramSlot[numSlots];
+
+    // What a saved record holds beyond its parameters is zero.
+    void clearUnusedFields (ProgramRecord& record) noexcept
+    {
+        std::memset (&record.slots[numParameters], 0, sizeof (ProgramSlot) * (size_t) (numSlots - numParameters));
+        std::memset (record.reserved, 0, sizeof (record.reserved));
+    }
 
     // Every parameter to its table default, then each slot that names a
     // parameter to the slot's value; host and listeners see every step.
@@ -192,6 +205,8 @@ juce::String Zk417_ex9AudioProcessor::getStoredProgramName (int number)
 
 std::vector<juce::String> Zk417_ex9AudioProcessor::getStoredProgramNames()
 {
+    refreshBank();
+
     std::vector<NameField> fields ((size_t) numPrograms);
     copyNames (&bank[0], numPrograms, fields.data());
 
@@ -212,6 +227,8 @@ juce::String Zk417_ex9AudioProcessor::getCurrentProgramName()
 
 void Zk417_ex9AudioProcessor::copyProgramToClipboard()
 {
+    refreshBank();
+
     const int number = currentProgramNumber.load();
     const RecordGuard::Lock records (recordGuard);
     std::memcpy (&clipboardProgram, &bank[number], sizeof (ProgramRecord));
@@ -268,15 +285,17 @@ bool Zk417_ex9AudioProcessor::initBank()
 
         for (int n = 0; n < numPrograms; ++n)
             makeInitProgram (n, bank[n]);
+
+        unsavedRecords.set();
     }
 
     return saveBankFile (defaultBankPath);
 }
 
-void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name)
+bool Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name)
 {
     if (! isProgramNumber (number))
-        return;
+        return false;
 
     currentProgramNumber = number;
 
@@ -299,9 +318,11 @@ void Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
             slot.value = ParameterValue::toInteger (parameter->getMaxValue(), value);
             slot.normalised = value;
         }
+
+        unsavedRecords.set ((size_t) number);
     }
 
-    saveBankFile (defaultBankPath);
+    return writeDefaultBank (number);
 }
 
 bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
@@ -317,6 +338,8 @@ bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
 
 bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
 {
+    refreshBank();
+
     const int number = currentProgramNumber.load();
 
     if (! isProgramNumber (number))
@@ -332,7 +355,7 @@ bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
     return BinaryFile::replace (BinaryFile::fromPath (path), &stored, sizeof (stored));
 }
 
-void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
+bool Zk417_ex9AudioProcessor::installFactoryBank (bool force)
 {
     const auto file = BinaryFile::fromPath (defaultBankPath);
 
@@ -340,35 +363,44 @@ void Zk417_ex9AudioProcessor::installFactoryBank (bool force)
     {
         const RecordGuard::Lock records (recordGuard);
         FactoryBank::copyTo (bank);
+        unsavedRecords.set();
     }
 
-    saveBankFile (defaultBankPath);
+    return saveBankFile (defaultBankPath);
 }
 
 bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
 {
-    juce::HeapBlock<char> image (sizeof (ProgramBank));
+    auto image = std::make_unique<ProgramBank>();
 
-    if (! readImage (path, image, sizeof (ProgramBank)))
+    if (! readImage (path, image.get(), sizeof (ProgramBank)))
         return false;
 
     {
         const RecordGuard::Lock records (recordGuard);
-        std::memcpy (&bank, image, sizeof (ProgramBank));
+        std::memcpy (&bank, image.get(), sizeof (ProgramBank));
+        unsavedRecords.set(); // until a save puts this bank in the default bank file
     }
 
-    // Program 0 becomes current and is applied even when it was current already.
+    applyFirstProgram();
+    return true;
+}
+
+// Program 0 becomes current and is applied even when it was current already.
+void Zk417_ex9AudioProcessor::applyFirstProgram()
+{
     currentProgramNumber = 0;
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
     if (isOutsideStateRestoreWindow())
         loadProgram (bank[0]);
-
-    return true;
 }
 
 bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
 {
+    if (isDefaultBankFile (path))
+        return writeDefaultBank (-1);
+
     const auto file = BinaryFile::fromPath (path);
 
     // Checked before the unused bytes are cleared: a save that cannot start
@@ -383,13 +415,174 @@ bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
         const RecordGuard::Lock records (recordGuard);
 
         for (auto& record : bank.programs)
-        {
-            std::memset (&record.slots[numParameters], 0, sizeof (ProgramSlot) * (size_t) (numSlots - numParameters));
-            std::memset (record.reserved, 0, sizeof (record.reserved));
-        }
+            clearUnusedFields (record);
 
         std::memcpy (image, &bank, sizeof (ProgramBank));
     }
 
     return BinaryFile::replace (file, image, sizeof (ProgramBank));
+}
+
+//==============================================================================
+bool Zk417_ex9AudioProcessor::isDefaultBankFile (const juce::String& path) const
+{
+    return path.isNotEmpty() && BinaryFile::fromPath (path) == BinaryFile::fromPath (defaultBankPath);
+}
+
+// At construction: the default bank file, or the factory bank in its place.
+// Copies starting together may all find it missing or unusable: only the
+// file this copy read and refused is kept aside, and the factory bank is
+// written only where no file is; when another copy was first, its file is
+// read. True when the file was read.
+bool Zk417_ex9AudioProcessor::openDefaultBank()
+{
+    const auto file = BinaryFile::fromPath (defaultBankPath);
+    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
+    const FolderLock folderLock (file.getParentDirectory());
+    auto image = std::make_unique<ProgramBank>();
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        BinaryFile::Identity identityRead;
+
+        if (readImage (defaultBankPath, image.get(), sizeof (ProgramBank), &identityRead))
+        {
+            {
+                const RecordGuard::Lock records (recordGuard);
+                std::memcpy (&bank, image.get(), sizeof (ProgramBank));
+            }
+
+            bankFileIdentity = identityRead;
+            return true;
+        }
+
+        UnusableFile::keepAside (file, identityRead);
+
+        FactoryBank::copyTo (*image);
+
+        {
+            const RecordGuard::Lock records (recordGuard);
+            std::memcpy (&bank, image.get(), sizeof (ProgramBank));
+        }
+
+        BinaryFile::Identity written;
+        const auto creation = BinaryFile::create (file, image.get(), sizeof (ProgramBank), &written);
+
+        if (creation == BinaryFile::Creation::created)
+        {
+            bankFileIdentity = written;
+            return false;
+        }
+
+        if (creation == BinaryFile::Creation::failed)
+            break;
+    }
+
+    // The factory bank stays in memory; whatever is at the path is left alone.
+    bankSaveFailed = true;
+    return false;
+}
+
+// Takes up what other copies stored since this one last read or wrote the
+// file. Never on the audio thread: it reads a file.
+void Zk417_ex9AudioProcessor::refreshBank()
+{
+    if (recordGuard.isAudioThread())
+        return;
+
+    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
+    const auto file = BinaryFile::fromPath (defaultBankPath);
+
+    if (BinaryFile::identify (file) == bankFileIdentity)
+        return;
+
+    auto image = std::make_unique<ProgramBank>();
+    BinaryFile::Identity identityRead;
+
+    if (readImage (defaultBankPath, image.get(), sizeof (ProgramBank), &identityRead))
+        takeUpBank (*image);
+
+    bankFileIdentity = identityRead;
+}
+
+// The file's records replace those in memory, except the ones changed here
+// and not saved.
+void Zk417_ex9AudioProcessor::takeUpBank (const ProgramBank& image)
+{
+    const RecordGuard::Lock records (recordGuard);
+
+    for (int n = 0; n < numPrograms; ++n)
+        if (! unsavedRecords[(size_t) n])
+            std::memcpy (&bank[n], &image[n], sizeof (ProgramRecord));
+}
+
+// Writes the default bank file under the folder lock. For one record (a
+// number), that record replaces its place in the file as it is now, so the
+// other records stay as other copies stored them; with -1, or when there is
+// no usable file to change, the whole bank in memory is written.
+bool Zk417_ex9AudioProcessor::writeDefaultBank (int number)
+{
+    const auto file = BinaryFile::fromPath (defaultBankPath);
+
+    // A save that cannot start leaves the bank as it was.
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+    {
+        bankSaveFailed = true;
+        return false;
+    }
+
+    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
+    const FolderLock folderLock (file.getParentDirectory());
+
+    if (folderLock.isBusy())
+    {
+        bankSaveFailed = true;
+        return false;
+    }
+
+    auto image = std::make_unique<ProgramBank>();
+    const bool oneRecord = isProgramNumber (number) && readImage (defaultBankPath, image.get(), sizeof (ProgramBank));
+
+    // The records that go to the file count as saved from here on: a change
+    // made while the file is written marks its record again.
+    RecordSet written;
+
+    {
+        const RecordGuard::Lock records (recordGuard);
+
+        if (oneRecord)
+        {
+            clearUnusedFields (bank[number]);
+            std::memcpy (&(*image)[number], &bank[number], sizeof (ProgramRecord));
+            written.set ((size_t) number);
+        }
+        else
+        {
+            for (auto& record : bank.programs)
+                clearUnusedFields (record);
+
+            std::memcpy (image.get(), &bank, sizeof (ProgramBank));
+            written = unsavedRecords;
+        }
+
+        unsavedRecords &= ~written;
+    }
+
+    BinaryFile::Identity identityWritten;
+
+    if (! BinaryFile::replace (file, image.get(), sizeof (ProgramBank), &identityWritten))
+    {
+        const RecordGuard::Lock records (recordGuard);
+        unsavedRecords |= written;
+        bankSaveFailed = true;
+        return false;
+    }
+
+    bankFileIdentity = identityWritten;
+    bankSaveFailed = false;
+
+    if (oneRecord)
+        takeUpBank (*image);
+
+    return true;
 }

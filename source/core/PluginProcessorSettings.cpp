@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
+#include "FolderLock.h"
 #include "GlobalSettings.h"
 #include "UnusableFile.h"
 #include "XmlFile.h"
@@ -17,8 +18,9 @@ void Zk417_ex9AudioProcessor::loadSettings()
         globalSettings[(size_t) i] = GlobalSettings::globalSettingDescriptors[i].defaultValue;
 
     const auto file = BinaryFile::fromPath (settingsFolder + settingsFileName);
+    BinaryFile::Identity identityRead;
 
-    if (auto root = XmlFile::readRoot (file, rootTag))
+    if (auto root = XmlFile::readRoot (file, rootTag, &identityRead))
     {
         for (auto* element : root->getChildIterator())
         {
@@ -38,17 +40,18 @@ void Zk417_ex9AudioProcessor::loadSettings()
             }
         }
     }
-    else
+    else if (identityRead.exists)
     {
         // The defaults are written here at shut-down; a file that is there
         // but unusable is kept for the user first.
-        UnusableFile::keepAside (file);
+        const FolderLock folderLock (file.getParentDirectory());
+        UnusableFile::keepAside (file, identityRead);
     }
 
     outputGain = GlobalSettings::outputGainForLevel (globalSettings[outputLevelSetting]);
 }
 
-void Zk417_ex9AudioProcessor::saveSettings()
+bool Zk417_ex9AudioProcessor::saveSettings()
 {
     juce::XmlElement root (rootTag);
 
@@ -60,5 +63,9 @@ void Zk417_ex9AudioProcessor::saveSettings()
         element->addTextElement (GlobalSettings::globalSettingDescriptors[i].label);
     }
 
-    XmlFile::write (root, BinaryFile::fromPath (settingsFolder + settingsFileName));
+    // Shared with every other copy: written under the folder's lock, and
+    // anyway when another copy holds it too long.
+    const auto file = BinaryFile::fromPath (settingsFolder + settingsFileName);
+    const FolderLock folderLock (file.getParentDirectory());
+    return XmlFile::write (root, file);
 }

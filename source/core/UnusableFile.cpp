@@ -1,9 +1,6 @@
 #include "UnusableFile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace UnusableFile
 {
@@ -11,31 +8,6 @@ namespace UnusableFile
     {
         // Enough for every copy anyone could gather; the search has to end somewhere.
         constexpr int maxKeptCopies = 10000;
-
-        bool isThere (const char* path) noexcept
-        {
-            struct stat info;
-            return ::lstat (path, &info) == 0;
-        }
-
-        // rename() that fails instead of replacing what is at to.
-        bool renameWithoutReplacing (const char* from, const char* to) noexcept
-        {
-            if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-                return true;
-
-            // File systems without the flag: look first, then rename.
-            if (errno != EINVAL && errno != ENOSYS)
-                return false;
-
-            if (isThere (to))
-            {
-                errno = EEXIST;
-                return false;
-            }
-
-            return ::rename (from, to) == 0;
-        }
     }
 
     juce::File keptName (const juce::File& file, int number)
@@ -44,24 +16,31 @@ namespace UnusableFile
                                       + file.getFileExtension());
     }
 
-    bool keepAside (const juce::File& file)
+    bool keepAside (const juce::File& file, const BinaryFile::Identity& refused)
     {
-        if (file == juce::File())
+        if (file == juce::File() || ! refused.exists)
             return true;
 
-        const auto path = file.getFullPathName();
-
-        if (! isThere (path.toRawUTF8()))
+        if (! BinaryFile::leadsTo (file, refused))
             return true;
 
         for (int number = 1; number <= maxKeptCopies; ++number)
         {
-            if (renameWithoutReplacing (path.toRawUTF8(), keptName (file, number).getFullPathName().toRawUTF8()))
-                return true;
+            const auto kept = keptName (file, number);
 
-            // Gone already (another instance kept it), or it cannot be moved.
+            if (BinaryFile::moveWithoutReplacing (file, kept))
+            {
+                // Another copy may have put its new file at the path between
+                // the look and the move: that one goes back.
+                if (! BinaryFile::leadsTo (kept, refused))
+                    BinaryFile::moveWithoutReplacing (kept, file);
+
+                return true;
+            }
+
+            // Gone already (another copy kept it), or it cannot be moved.
             if (errno != EEXIST)
-                return ! isThere (path.toRawUTF8());
+                return ! BinaryFile::leadsTo (file, refused);
         }
 
         return false;

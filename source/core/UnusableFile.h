@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BinaryFile.h"
+
 #include <juce_core/juce_core.h>
 
 // A file in the settings folder that is there but cannot be used (unreadable,
@@ -11,8 +13,11 @@ namespace UnusableFile
     // "Settings.xml" gives "Settings.unusable-1.xml".
     juce::File keptName (const juce::File& file, int number);
 
-    // Moves whatever is at the path (a file, a folder, a link, a FIFO) to the
-    // first keptName that is free, never over an earlier kept copy. True when
-    // nothing is left at the path, also when nothing was there.
-    bool keepAside (const juce::File& file);
+    // Moves the file that was read and refused (a file, a folder, a link, a
+    // FIFO) to the first keptName that is free, never over an earlier kept
+    // copy. Only that very file is moved: when another copy of the plug-in
+    // has put a new file at the path since it was read, that one stays.
+    // True when the refused file is no longer at the path, also when nothing
+    // was there when it was read.
+    bool keepAside (const juce::File& file, const BinaryFile::Identity& refused);
 }

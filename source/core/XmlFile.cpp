@@ -5,9 +5,13 @@
 
 namespace XmlFile
 {
-    std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag)
+    std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag,
+                                                BinaryFile::Identity* identityRead)
     {
         const auto contents = BinaryFile::readStart (file, (size_t) maxFileSize);
+
+        if (identityRead != nullptr)
+            *identityRead = contents.identity;
 
         if (! contents.opened || contents.size > maxFileSize)
             return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BinaryFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,7 +18,9 @@ namespace XmlFile
     // maxFileSize, is safe to parse (XmlSafety), parses, and its tag is rootTag
     // (letter case ignored); nullptr otherwise. The text is decoded as JUCE
     // decodes any file: UTF-16 with a byte-order mark, UTF-8, else Windows-1252.
-    std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag);
+    // The identity of what was read (or found) goes to identityRead when given.
+    std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file, const juce::String& rootTag,
+                                                BinaryFile::Identity* identityRead = nullptr);
 
     bool hasTag (const juce::XmlElement& element, const juce::String& tag);
 

@@ -65,6 +65,10 @@ public:
     int chooseWriteLocation();
     void stepProgram (bool up);
 
+    // Says that what (a program or the bank) could not be saved to the
+    // default bank file, and where that file is.
+    void reportNotSaved (const juce::String& title, const juce::String& what);
+
     //==============================================================================
     // Help menu and update notice.
     void showHelpMenu();

@@ -86,10 +86,17 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
             if (editor == nullptr || path.isEmpty())
                 return;
 
-            if (processor.loadBankFile (path))
-                updateProgramLabel ({});
-            else
+            if (! processor.loadBankFile (path))
+            {
                 report (*innerDialog, "Import Bank", "This was not a valid Program Bank file.");
+                break;
+            }
+
+            updateProgramLabel ({});
+
+            // The imported bank replaces the one every copy shares.
+            if (! processor.saveBankFile (processor.defaultBankPath))
+                reportNotSaved ("Import Bank", "The bank");
 
             break;
         }
@@ -135,9 +142,12 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
             innerDialog->show ("Reset Bank?", "Are you sure you want to reset the whole Bank?",
                                "YES", "NO", onYes ([] (Zk417_ex9AudioProcessorEditor& e)
             {
-                e.processor.initBank();
+                const bool saved = e.processor.initBank();
                 e.processor.makeProgramCurrent (0);
                 e.updateProgramLabel ({});
+
+                if (! saved)
+                    e.reportNotSaved ("Reset Bank", "The bank");
             }));
             break;
 
@@ -145,9 +155,12 @@ void Zk417_ex9AudioProcessorEditor::performProgramMenuItem (int itemId)
             innerDialog->show ("Reload Factory Bank?", "Are you sure you want to reload the Factory Bank?",
                                "YES", "NO", onYes ([] (Zk417_ex9AudioProcessorEditor& e)
             {
-                e.processor.installFactoryBank (true);
+                const bool saved = e.processor.installFactoryBank (true);
                 e.processor.makeProgramCurrent (0);
                 e.updateProgramLabel ({});
+
+                if (! saved)
+                    e.reportNotSaved ("Reload Factory Bank", "The bank");
             }));
             break;
 

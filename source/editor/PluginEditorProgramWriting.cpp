@@ -4,12 +4,22 @@ void Zk417_ex9AudioProcessorEditor::writeProgram (int location)
 {
     // The label's text is the name: editing the label and writing renames a program.
     const auto name = programLabel.getText();
-    processor.storeProgram (location, name);
 
     // The timer shows the stored name once it sees the new program number.
-    innerDialog->show ("Program stored.",
-                       "Program <<" + name + ">> Stored to location n. " + juce::String (location),
-                       "Cool.", "CANCEL", nullptr);
+    if (processor.storeProgram (location, name))
+        innerDialog->show ("Program stored.",
+                           "Program <<" + name + ">> Stored to location n. " + juce::String (location),
+                           "Cool.", "CANCEL", nullptr);
+    else
+        reportNotSaved ("Program not stored.", "Program <<" + name + ">>");
+}
+
+void Zk417_ex9AudioProcessorEditor::reportNotSaved (const juce::String& title, const juce::String& what)
+{
+    innerDialog->show (title,
+                       what + " could not be saved to the bank file\n" + processor.defaultBankPath
+                           + "\nIt is kept only until you close the plug-in.",
+                       "OK", "CANCEL", nullptr);
 }
 
 int Zk417_ex9AudioProcessorEditor::chooseWriteLocation()

@@ -1,9 +1,14 @@
 // What the processor does with whatever it finds in the settings folder:
 // nothing there may stop it from starting, and nothing the user had is lost.
 
+#include "BinaryFile.h"
 #include "FactoryBank.h"
+#include "FolderLock.h"
 #include "PluginProcessor.h"
+#include "../support/ChildProcesses.h"
+#include "../support/ScratchHome.h"
 #include "../support/ScratchSettings.h"
+#include "../support/StartBarrier.h"
 #include "UnusableFile.h"
 #include "UpdateCheck.h"
 
@@ -13,9 +18,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace ScratchSettings;
 
@@ -280,7 +288,7 @@ TEST_F (SettingsFolder, UsableAndMissingFilesAreNotMoved)
     writeTodaysStamp();
     ASSERT_TRUE (processorLivesAndEnds()); // writes all four
     const auto written = childNames();
-    ASSERT_EQ (written, juce::StringArray ({ mapName, settingsName, bankName, stampName }));
+    ASSERT_EQ (written, juce::StringArray ({ FolderLock::fileName, mapName, settingsName, bankName, stampName }));
 
     ASSERT_TRUE (processorLivesAndEnds());
     EXPECT_EQ (childNames(), written);
@@ -342,4 +350,138 @@ TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
 
     EXPECT_TRUE (keptCopies().isEmpty());
     elsewhere.deleteRecursively();
+}
+
+//==============================================================================
+// Copies starting together on an empty folder all found the files missing;
+// then one moved aside as unusable the good bank another had just written,
+// and wrote over it. What the copies leave must be one good file per name.
+//
+// They start in a folder in memory where there is one: without waits for the
+// disk they keep in step, as copies that a host starts together do.
+namespace
+{
+    std::unique_ptr<ScratchHome> homeInMemory()
+    {
+        if (juce::File ("/dev/shm").isDirectory())
+            return std::make_unique<ScratchHome> ("/dev/shm");
+
+        return {};
+    }
+
+    void emptyFolder()
+    {
+        folder().deleteRecursively();
+        writeTodaysStamp();
+    }
+
+    bool oneGoodFileEach()
+    {
+        return keptCopies().isEmpty()
+                && readBytes (file (bankName)) == factoryBytes()
+                && isRegularFile (file (settingsName))
+                && isRegularFile (file (mapName));
+    }
+}
+
+TEST_F (SettingsFolder, CopiesStartingTogetherNeverMoveAGoodFileAside)
+{
+    constexpr int copies = 6;
+    const auto home = homeInMemory();
+
+    for (int round = 0; round < 60; ++round)
+    {
+        emptyFolder();
+        StartBarrier barrier (copies);
+        std::vector<std::thread> threads;
+
+        for (int i = 0; i < copies; ++i)
+            threads.emplace_back ([&barrier]
+            {
+                barrier.arriveAndWait();
+                Zk417_ex9AudioProcessor processor;
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        ASSERT_TRUE (oneGoodFileEach()) << "round " << round << ": " << childNames().joinIntoString (", ");
+    }
+}
+
+TEST_F (SettingsFolder, ProgramsStartingTogetherNeverMoveAGoodFileAside)
+{
+    const auto home = homeInMemory();
+
+    // The first program empties the folder before each round and looks at it after.
+    EXPECT_TRUE (ChildProcesses::run (5, [] (int index, const ChildProcesses::StartTogether& startTogether)
+    {
+        bool allGood = true;
+
+        for (int round = 0; round < 60; ++round)
+        {
+            if (index == 0)
+                emptyFolder();
+
+            startTogether();
+            { Zk417_ex9AudioProcessor processor; }
+            startTogether();
+
+            if (index == 0 && ! oneGoodFileEach())
+            {
+                std::cerr << "round " << round << ": " << childNames().joinIntoString (", ") << std::endl;
+                allGood = false;
+            }
+        }
+
+        return allGood;
+    }));
+}
+
+// What the copies above rely on, step by step.
+TEST_F (SettingsFolder, OnlyTheFileThatWasReadAndRefusedIsKeptAside)
+{
+    const auto target = file (settingsName);
+
+    // Replaced by another copy after it was read: the new file stays.
+    writeBytes (target, "refused");
+    const auto refused = BinaryFile::readStart (target, 100).identity;
+    writeBytes (target, "written since");
+    EXPECT_TRUE (UnusableFile::keepAside (target, refused));
+    EXPECT_EQ (readBytes (target), "written since");
+
+    // Missing when it was read: whatever is there now stays.
+    const auto missing = BinaryFile::readStart (file ("none.xml"), 100).identity;
+    EXPECT_FALSE (missing.exists);
+    EXPECT_TRUE (UnusableFile::keepAside (target, missing));
+    EXPECT_TRUE (keptCopies().isEmpty());
+
+    // The very file read is moved, also when reached through a link.
+    const auto outside = folder().getSiblingFile ("outside.xml");
+    writeBytes (outside, "refused too");
+    target.deleteFile();
+    makeLink (target, outside.getFullPathName());
+    EXPECT_TRUE (UnusableFile::keepAside (target, BinaryFile::readStart (target, 100).identity));
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (typeAt (UnusableFile::keptName (target, 1)), (mode_t) S_IFLNK);
+    EXPECT_EQ (readBytes (outside), "refused too");
+    outside.deleteFile();
+}
+
+TEST_F (SettingsFolder, AMissingFileIsCreatedOnlyWhileItIsStillMissing)
+{
+    const auto target = file (bankName);
+    BinaryFile::Identity written;
+
+    EXPECT_EQ (BinaryFile::create (target, "first", 5, &written), BinaryFile::Creation::created);
+    EXPECT_EQ (readBytes (target), "first");
+    EXPECT_EQ (BinaryFile::identify (target), written);
+
+    EXPECT_EQ (BinaryFile::create (target, "second", 6), BinaryFile::Creation::alreadyThere);
+    EXPECT_EQ (readBytes (target), "first");
+    EXPECT_EQ (childNames(), juce::StringArray (bankName)) << "no temporary file is left";
+
+    // Every write is a new file, so its identity tells it from the one before.
+    ASSERT_TRUE (BinaryFile::replace (target, "first", 5));
+    EXPECT_NE (BinaryFile::identify (target), written);
 }

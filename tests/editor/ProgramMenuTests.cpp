@@ -487,8 +487,56 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (liveValues (*processor)[P::intensity], 11) << "program 0 of the new bank sounds, though 0 was current";
     EXPECT_EQ (getEditor().programLabel.getText(), "First of another bank");
-    EXPECT_EQ (fileBytes (defaultBankFile (*processor)), defaultFile) << "an imported bank is not saved";
+    EXPECT_EQ (fileBytes (defaultBankFile (*processor)), bankBytes()) << "the imported bank is the bank every copy shares";
+    EXPECT_NE (fileBytes (defaultBankFile (*processor)), defaultFile);
     EXPECT_FALSE (getEditor().innerDialog->isVisible());
+}
+
+// Resetting, reloading or importing the bank reported nothing when the bank
+// file could not be written.
+TEST_F (ProgramMenuTest, BankOperationsThatCannotBeSavedSaySo)
+{
+    const auto file = scratch.file ("Other.ZK417Bank");
+    writeBytes (file, FactoryBank::getData(), FactoryBank::getSize());
+
+    const struct { const char* item; ModalScript::Step answer; const char* title; const char* program0; } cases[] = {
+        { "Reset Whole Bank", nullptr, "Reset Bank", "Init Program 0" },
+        { "Reload Factory Bank", nullptr, "Reload Factory Bank", "ZK-417ex9 Tape Echo" },
+        { "Import Bank", GuiTestSupport::chooseFile (file), "Import Bank", "ZK-417ex9 Tape Echo" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.item);
+        processor->storeProgram (0, "Stored before");
+        const auto fileBefore = fileBytes (defaultBankFile (*processor));
+
+        {
+            const ScratchSettings::ShortWrites fullDisk (1000);
+
+            if (c.answer != nullptr)
+            {
+                runItem (c.item, { c.answer });
+            }
+            else
+            {
+                runItem (c.item);
+                answer (true);
+            }
+        }
+
+        auto& dialog = *getEditor().innerDialog;
+        EXPECT_TRUE (dialogShows (c.title)) << dialog.lblTitle->getText();
+        const auto message = dialog.lblMessage->getText();
+        EXPECT_TRUE (message.startsWith ("The bank could not be saved to the bank file\n")) << message;
+        EXPECT_TRUE (message.contains (defaultBankFile (*processor).getFullPathName())) << message;
+        EXPECT_FALSE (dialog.cancelButton->isVisible());
+
+        EXPECT_EQ (fileBytes (defaultBankFile (*processor)), fileBefore);
+        EXPECT_EQ (storedName (0), c.program0) << "the bank stays in memory";
+        EXPECT_EQ (getEditor().programLabel.getText(), c.program0);
+        clickDialogButton ("OK");
+    }
 }
 
 TEST_F (ProgramMenuTest, ImportBankRefusesFilesOfTheWrongSizeOrMagic)

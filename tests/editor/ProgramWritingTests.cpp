@@ -2,6 +2,8 @@
 #include "ParameterIndex.h"
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 using EditorTestSupport::EditorTest;
 using GuiTestSupport::ModalScript;
@@ -82,6 +84,62 @@ TEST_F (EditorTest, ALeftClickOnWriteStoresTheSoundAtTheCurrentNumber)
     EXPECT_EQ (e.innerDialog->okButton->getButtonText(), "Cool.");
     EXPECT_FALSE (e.innerDialog->cancelButton->isVisible());
     EXPECT_FALSE (e.innerDialog->isCurrentlyModal (false));
+}
+
+// The write reported "Program stored." whatever became of the bank file.
+TEST_F (EditorTest, AWriteThatCannotBeSavedSaysSoAndWhere)
+{
+    auto& e = getEditor();
+    const auto settingsFolder = ScratchSettings::folder();
+    const auto movedAway = settingsFolder.getSiblingFile ("moved away");
+
+    // A full disk, and a file where the settings folder should be (which
+    // stops root as well as anyone else).
+    const struct { const char* what; std::function<void()> breakFolder, repairFolder; } cases[] = {
+        { "full disk", [] {}, [] {} },
+        { "no folder", [&]
+            {
+                ASSERT_TRUE (settingsFolder.moveFileTo (movedAway));
+                ASSERT_TRUE (settingsFolder.replaceWithText ("not a folder"));
+            }, [&]
+            {
+                settingsFolder.deleteFile();
+                movedAway.moveFileTo (settingsFolder);
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor->setCurrentProgram (7);
+        ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return e.shownProgramNumber == 7; }));
+        e.programLabel.setText ("Lead", juce::dontSendNotification);
+        const auto fileBefore = bankFileBytes (*processor);
+
+        c.breakFolder();
+
+        {
+            std::optional<ScratchSettings::ShortWrites> fullDisk;
+
+            if (juce::String (c.what) == "full disk")
+                fullDisk.emplace (1000);
+
+            mouse.click (e.buttons[Editor::writeButton], left);
+        }
+
+        c.repairFolder();
+
+        EXPECT_TRUE (dialogShows ("Program not stored.")) << e.innerDialog->lblTitle->getText();
+        const auto message = e.innerDialog->lblMessage->getText();
+        EXPECT_TRUE (message.startsWith ("Program <<Lead>> could not be saved to the bank file\n")) << message;
+        EXPECT_TRUE (message.contains (ProgramTestSupport::defaultBankFile (*processor).getFullPathName())) << message;
+        EXPECT_EQ (e.innerDialog->okButton->getButtonText(), "OK");
+        EXPECT_FALSE (e.innerDialog->cancelButton->isVisible());
+
+        EXPECT_EQ (bankFileBytes (*processor), fileBefore);
+        EXPECT_EQ (storedName (7), "Lead") << "the program stays in the bank in memory";
+        clickDialogButton ("OK");
+    }
 }
 
 TEST_F (EditorTest, ARightClickOnWriteStoresAtTheLocationChosen)

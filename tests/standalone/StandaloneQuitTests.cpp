@@ -7,17 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-    // The standalone program in this test's scratch home, its output in a log.
-    pid_t startProgram (const juce::File& log)
+    // The standalone program in this test's scratch home, its output in a
+    // log, or into the given descriptor. With a file size limit, every file it
+    // writes past that many bytes fails, as on a full disk.
+    pid_t startProgram (const juce::File& log, int outputFd = -1, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         const char* const program = ZK417_STANDALONE;
         const auto logPath = log.getFullPathName().toStdString();
@@ -25,9 +30,17 @@ namespace
 
         if (pid == 0)
         {
-            const auto fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const auto fd = outputFd >= 0 ? outputFd : ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2 (fd, 1);
             ::dup2 (fd, 2);
+
+            if (fileSizeLimit != RLIM_INFINITY)
+            {
+                ::signal (SIGXFSZ, SIG_IGN);
+                const rlimit limit { fileSizeLimit, fileSizeLimit };
+                ::setrlimit (RLIMIT_FSIZE, &limit);
+            }
+
             ::execl (program, program, static_cast<char*> (nullptr));
             ::_exit (127);
         }
@@ -48,6 +61,19 @@ namespace
         }
 
         return true;
+    }
+
+    // Ends the program with SIGTERM and waits; false when it would not end.
+    bool endProgram (pid_t pid, int& status)
+    {
+        ::kill (pid, SIGTERM);
+
+        if (waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000))
+            return true;
+
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, &status, 0);
+        return false;
     }
 }
 
@@ -135,4 +161,60 @@ TEST (Standalone, EndsAtOnceWhileItsUpdateCheckHangs)
 
     // Its own quit takes a tenth of a second; the rest is margin for a loaded machine.
     EXPECT_LT (endingMs, 1500.0);
+}
+
+// At shut-down nobody is left to be told that the files could not be saved,
+// except whoever started the program: one line on standard error says which
+// and where.
+TEST (Standalone, SaysOnStandardErrorWhichFilesItCouldNotSave)
+{
+    const auto folder = ScratchSettings::folder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false)));
+
+    // The output goes through a pipe: the limit would stop a log file too.
+    int output[2];
+    ASSERT_EQ (::pipe2 (output, O_CLOEXEC), 0);
+    auto text = std::async (std::launch::async, [fd = output[0]]
+    {
+        std::string read;
+        char buffer[4096];
+
+        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) != 0;)
+            if (got > 0)
+                read.append (buffer, (size_t) got);
+            else if (errno != EINTR)
+                break;
+
+        ::close (fd);
+        return read;
+    });
+
+    const auto pid = startProgram ({}, output[1], 100); // the date stamp fits, none of the other files does
+    ::close (output[1]);
+    ASSERT_GT (pid, 0);
+
+    // The lock file (empty, so it fits) appears when the processor tries to write the missing bank.
+    const bool started = waitFor ([&] { return folder.getChildFile (".ZK417.lock").existsAsFile(); }, 30000);
+    juce::Thread::sleep (500);
+
+    int status = 0;
+    ASSERT_TRUE (endProgram (pid, status)) << "the program did not end";
+    const auto log = juce::String (text.get());
+    EXPECT_TRUE (started) << log;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << log;
+
+    juce::StringArray lines;
+    lines.addLines (log);
+    juce::StringArray notices;
+
+    for (const auto& line : lines)
+        if (line.contains ("could not save"))
+            notices.add (line);
+
+    ASSERT_EQ (notices.size(), 1) << log;
+    EXPECT_EQ (notices[0], "ZK-417 Ex9: could not save ZK417_DefaultBank.ZK417Bank, Settings.xml, MidiMap.xml in "
+                             + folder.getFullPathName() + "/");
+    EXPECT_FALSE (folder.getChildFile ("Settings.xml").exists());
 }

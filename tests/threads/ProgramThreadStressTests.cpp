@@ -1,11 +1,14 @@
+#include "AudioThread.h"
 #include "PluginProcessor.h"
 #include "../support/ProgramRecordsProbe.h"
+#include "../support/StartBarrier.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -140,5 +143,116 @@ TEST (ThreadStressPrograms, MidiProgramChangesDuringStateSavesAndNameReads)
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_EQ (badBlobs.load(), 0);
     EXPECT_EQ (badNumbers.load(), 0);
+    scratch.deleteRecursively();
+}
+
+// Two copies in one process, each with its audio thread taking MIDI program
+// changes, store programs into the bank file they share and read it again,
+// all at once: the writes race for nothing in memory, and every program
+// stored is in the file afterwards.
+TEST (ThreadStressPrograms, TwoCopiesStoreIntoTheSharedBankAtOnce)
+{
+    constexpr int copies = 2;
+    constexpr int rounds = 8;
+    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
+    std::vector<std::unique_ptr<AudioThread>> audioThreads;
+
+    for (int c = 0; c < copies; ++c)
+    {
+        processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
+        auto& processor = *processors.back();
+        processor.prepareToPlay (44100.0, 64);
+        processor.globalSettings[2] = 1; // receive MIDI program changes
+
+        audioThreads.push_back (std::make_unique<AudioThread> (processor, [program = 0] (juce::MidiBuffer& midi) mutable
+        {
+            program = (program + 7) % numPrograms;
+            midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+        }));
+    }
+
+    const auto nameFor = [] (int copy, int round) { return "Copy " + juce::String (copy) + " round " + juce::String (round); };
+    const auto numberFor = [] (int copy, int round) { return copy * 64 + round; };
+
+    StartBarrier barrier (copies);
+    std::vector<std::thread> editors;
+
+    for (int c = 0; c < copies; ++c)
+    {
+        editors.emplace_back ([&, c]
+        {
+            auto& processor = *processors[(size_t) c];
+            barrier.arriveAndWait();
+
+            for (int round = 0; round < rounds; ++round)
+            {
+                processor.storeProgram (numberFor (c, round), nameFor (c, round));
+                processor.getStoredProgramNames();
+                processor.setCurrentProgram (numberFor (1 - c, round));
+            }
+        });
+    }
+
+    for (auto& editor : editors)
+        editor.join();
+
+    audioThreads.clear();
+
+    for (int c = 0; c < copies; ++c)
+    {
+        const auto names = processors[(size_t) c]->getStoredProgramNames();
+
+        for (int copy = 0; copy < copies; ++copy)
+            for (int round = 0; round < rounds; ++round)
+                EXPECT_EQ (names[(size_t) numberFor (copy, round)], nameFor (copy, round)) << "as copy " << c << " reads it";
+    }
+}
+
+// Two copies export programs and banks at the same moment, outside the
+// settings folder (no lock orders them): each names its temporary files
+// without touching anything the other uses.
+TEST (ThreadStressPrograms, TwoCopiesExportAtOnce)
+{
+    constexpr int copies = 2;
+    constexpr int rounds = 8;
+    const auto scratch = juce::File::createTempFile ("");
+    scratch.createDirectory();
+
+    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
+
+    for (int c = 0; c < copies; ++c)
+        processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
+
+    StartBarrier barrier (copies);
+    std::vector<std::thread> exporters;
+    std::atomic<int> failures { 0 };
+
+    for (int c = 0; c < copies; ++c)
+    {
+        exporters.emplace_back ([&, c]
+        {
+            auto& processor = *processors[(size_t) c];
+            const auto folder = scratch.getChildFile ("copy " + juce::String (c));
+            barrier.arriveAndWait();
+
+            for (int round = 0; round < rounds; ++round)
+            {
+                if (! processor.exportProgram (folder.getChildFile (juce::String (round) + ".ZK417Program").getFullPathName()))
+                    ++failures;
+
+                if (! processor.saveBankFile (folder.getChildFile ("Bank.ZK417Bank").getFullPathName()))
+                    ++failures;
+            }
+        });
+    }
+
+    for (auto& exporter : exporters)
+        exporter.join();
+
+    EXPECT_EQ (failures.load(), 0);
+
+    for (int c = 0; c < copies; ++c)
+        EXPECT_EQ (scratch.getChildFile ("copy " + juce::String (c)).getNumberOfChildFiles (juce::File::findFiles, "*"), rounds + 1);
+
     scratch.deleteRecursively();
 }
