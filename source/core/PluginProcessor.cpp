@@ -312,18 +312,8 @@ bool Zk417_ex9AudioProcessor::isOutsideStateRestoreWindow() const
 
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 {
-    if (! isProgramNumber (index))
-        return {};
-
-    const auto name = copyName (bank[index]);
-
-    // Each stored byte is one ISO 8859-1 character.
-    juce::String result;
-
-    for (size_t i = 0; i < name.size() && name[i] != 0; ++i)
-        result += (juce::juce_wchar) (uint8_t) name[i];
-
-    return result;
+    // The host's list shows the names as the editor's list does.
+    return getStoredProgramName (index);
 }
 
 void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& newName)

@@ -29,12 +29,11 @@ namespace
 
 void Zk417_ex9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto name = copyName (currentProgram);
-
     juce::XmlElement root (rootTag);
 
+    // The name as the editor shows it: a stored name need not be UTF-8.
     auto* program = root.createNewChildElement ("PROGRAM");
-    program->setAttribute ("NAME", juce::String::fromUTF8 (name.data(), (int) strnlen (name.data(), name.size())));
+    program->setAttribute ("NAME", getCurrentProgramName());
     program->setAttribute ("NUMBER", currentProgramNumber.load());
 
     for (int i = 0; i < numParameters; ++i)

@@ -87,7 +87,7 @@ void InnerDialog::show (juce::String title, juce::String message, juce::String o
     {
         okButton->setBounds (width - buttonMargin - 120, height - 50, 120, 40);
         cancelButton->setVisible (true);
-        enterModalState (true, callback, false);
+        enterModalState (false, callback, false);
     }
     else
     {
@@ -95,19 +95,52 @@ void InnerDialog::show (juce::String title, juce::String message, juce::String o
         okButton->setBounds ((width - 120) / 2, height - 50, 120, 40);
     }
 
-    // Brought to the front with the keys once, as it is shown, and kept above
-    // the panels that the editor brings up later. Never over a modal panel
-    // (a question is the modal one itself): that panel must stay answerable.
-    if (! isCurrentlyBlockedByAnotherModalComponent())
-    {
-        setAlwaysOnTop (true);
-        toFront (true);
-    }
+    // Brought to the front once, as it is shown, and kept above the panels
+    // that the editor brings up later. Never over a modal panel (a question is
+    // the modal one itself): that panel must stay answerable.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    setAlwaysOnTop (true);
+    toFront (false);
+
+    // The keys: at once when the window holds them. Otherwise (a menu or file
+    // dialog has just closed) the window asks for them; JUCE hands them back
+    // to the control that had them before, and the owner passes them on to
+    // the panel. Taken before that, they would go to that control.
+    if (windowHoldsKeyboard())
+        grabKeyboardFocus();
+    else if (auto* peer = getPeer())
+        peer->grabFocus();
+}
+
+void InnerDialog::claimKeyboardFocus()
+{
+    if (isShowing() && ! hasKeyboardFocus (true) && ! isCurrentlyBlockedByAnotherModalComponent() && windowHoldsKeyboard())
+        grabKeyboardFocus();
+}
+
+bool InnerDialog::windowHoldsKeyboard() const
+{
+    // JUCE's note and the display's: a window whose keys were just taken by
+    // another program may not know it yet.
+    const auto* peer = getPeer();
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return peer != nullptr && focused != nullptr && focused->getPeer() == peer && peer->isFocused();
 }
 
 void InnerDialog::paint (juce::Graphics& g)
 {
     g.fillAll (panelColour);
+}
+
+bool InnerDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    buttonClicked (cancelButton.get());
+    return true;
 }
 
 void InnerDialog::buttonClicked (juce::Button* button)

@@ -6,7 +6,9 @@
 
 // The editor's message and question panel: a hidden child that fades in over
 // the face with a title, a message and one or two buttons. A question hands
-// in a callback, which later gets 1 for OK and 0 for CANCEL.
+// in a callback, which later gets 1 for OK and 0 for CANCEL. While it is
+// up it keeps the keyboard: Return presses the focused button, Escape answers
+// CANCEL.
 class InnerDialog : public juce::Component,
                     public juce::Button::Listener
 {
@@ -22,7 +24,13 @@ public:
     void show (juce::String title, juce::String message, juce::String okText, juce::String cancelText,
                juce::ModalComponentManager::Callback* callback);
 
+    // Takes the keyboard while the panel is up and its window holds the
+    // keyboard, unless a modal panel lies over it. The owner calls it when its
+    // window gets the keys back.
+    void claimKeyboardFocus();
+
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
 
     std::unique_ptr<juce::Label> lblTitle;
@@ -37,6 +45,7 @@ public:
     static constexpr int fadeMilliseconds = 150;
 
 private:
+    bool windowHoldsKeyboard() const;
     void fadeOut();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InnerDialog)

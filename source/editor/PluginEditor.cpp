@@ -253,6 +253,15 @@ void Zk417_ex9AudioProcessorEditor::resized()
 {
 }
 
+void Zk417_ex9AudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    // The keys came back to the face from outside it, as when the window
+    // becomes active again after a menu or file dialog: JUCE hands them to the
+    // control that had them before (the File button), an open message takes them.
+    if (innerDialog != nullptr && hasKeyboardFocus (true))
+        innerDialog->claimKeyboardFocus();
+}
+
 //==============================================================================
 void Zk417_ex9AudioProcessorEditor::timerCallback()
 {

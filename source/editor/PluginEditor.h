@@ -38,6 +38,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     void timerCallback() override;
     void sliderValueChanged (juce::Slider* slider) override;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -283,7 +284,7 @@ TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
-TEST (Processor, ProgramNamesAreStoredAsUtf8BytesAndReadAsLatin1)
+TEST (Processor, TheHostSeesProgramNamesAsTheProgramListShowsThem)
 {
     Zk417_ex9AudioProcessor processor;
     const ProgramRecordsProbe records (processor);
@@ -292,11 +293,15 @@ TEST (Processor, ProgramNamesAreStoredAsUtf8BytesAndReadAsLatin1)
     EXPECT_EQ (processor.getProgramName (5), juce::String::repeatedString ("abcdefghij", 20).substring (0, 127));
     EXPECT_EQ (records.bank[5].name[127], 0);
 
+    // Names are stored as UTF-8; a bank from elsewhere may hold ISO 8859-1 bytes.
     processor.changeProgramName (6, juce::String::fromUTF8 ("Caf\xc3\xa9"));
-    const auto name = processor.getProgramName (6);
-    EXPECT_EQ (name.length(), 5);
-    EXPECT_EQ (name[3], (juce::juce_wchar) 0xc3);
-    EXPECT_EQ (name[4], (juce::juce_wchar) 0xa9);
+    std::strcpy (records.bank[7].name, "Cr\xe8me br\xfbl\xe9" "e");
+
+    EXPECT_EQ (processor.getProgramName (6), juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    EXPECT_EQ (processor.getProgramName (7), juce::String::fromUTF8 ("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e"));
+
+    for (int number : { 5, 6, 7 })
+        EXPECT_EQ (processor.getProgramName (number), processor.getStoredProgramNames()[(size_t) number]) << number;
 
     processor.changeProgramName (6, "Short");
     EXPECT_EQ (processor.getProgramName (6), "Short");

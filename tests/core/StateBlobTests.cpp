@@ -125,6 +125,47 @@ TEST (StateBlob, RoundTripGivesBackValuesNumberAndName)
     EXPECT_TRUE (text.contains ("NAME=\"Caf&#233; &lt;&amp;&gt; &quot;quoted&quot; 'x'\" NUMBER=\"12\"")) << text;
 }
 
+TEST (StateBlob, AStoredNameIsSavedAsTheProgramListShowsIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* storedBytes;
+    };
+
+    const Case cases[] = {
+        { "ISO 8859-1 bytes, as in a bank from elsewhere", "Cr\xe8me br\xfbl\xe9" "e" },
+        { "UTF-8, as the editor stores names", "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e" },
+    };
+
+    const auto shownText = juce::String::fromUTF8 ("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock saved;
+
+        {
+            Zk417_ex9AudioProcessor processor;
+            const ProgramRecordsProbe records (processor);
+            std::strcpy (records.bank[3].name, c.storedBytes);
+            processor.setCurrentProgram (3);
+            ASSERT_EQ (processor.getStoredProgramNames()[3], shownText);
+
+            saved = stateOf (processor);
+            const auto xml = juce::parseXML (textOf (saved));
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getChildByName ("PROGRAM")->getStringAttribute ("NAME"), shownText);
+        }
+
+        // Restored and saved again, the name stays what the list showed.
+        Zk417_ex9AudioProcessor restored;
+        restore (restored, saved);
+        EXPECT_EQ (restored.getCurrentProgramName(), shownText);
+        EXPECT_EQ (stateOf (restored), saved);
+    }
+}
+
 TEST (StateBlob, UnreadableBlobsChangeNothingButOpenTheRestoreWindow)
 {
     const auto good = wrap (document ("<PROGRAM NAME=\"n\" NUMBER=\"9\"/>" + param ("intensity", "1")));

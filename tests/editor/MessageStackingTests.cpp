@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "../support/DisplayUser.h"
 #include "../support/OtherXWindow.h"
 #include "../support/LoopbackServer.h"
 
@@ -9,7 +10,8 @@ using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 // The message dialog over the face: it stays above the panels, never above
-// a modal panel, and takes the keyboard only as it is shown.
+// a modal panel, and takes the keyboard as it is shown and whenever its
+// window gets it back, never from another program.
 namespace
 {
     const auto right = juce::ModifierKeys::rightButtonModifier;
@@ -55,6 +57,70 @@ namespace
             return ! closing.isCurrentlyModal (false);
         };
     }
+
+    // Picks an item of the open menu with a click through the display, as a
+    // user's hand does: then the menu's window takes the keyboard from the
+    // editor's, which gets it back afterwards. JUCE's menu takes a click only
+    // once it has been open a moment with the pointer over the item.
+    ModalScript::Step clickMenuItemOnDisplay (const juce::String& text)
+    {
+        auto pointedAt = std::make_shared<juce::uint32> (0);
+
+        return [text, pointedAt]
+        {
+            auto* menu = GuiTestSupport::findOpenMenu();
+
+            if (menu == nullptr)
+                return false;
+
+            for (auto* child : menu->getChildren())
+            {
+                auto* handler = child->getAccessibilityHandler();
+
+                if (handler == nullptr || handler->getRole() != juce::AccessibilityRole::menuItem || handler->getTitle() != text)
+                    continue;
+
+                const auto centre = child->getScreenBounds().getCentre();
+
+                if (*pointedAt == 0)
+                {
+                    DisplayUser::moveTo (centre.x, centre.y);
+                    *pointedAt = juce::Time::getMillisecondCounter();
+                    return false;
+                }
+
+                if (juce::Time::getMillisecondCounter() - *pointedAt < 300)
+                    return false;
+
+                DisplayUser::click (centre.x, centre.y);
+                return true;
+            }
+
+            ADD_FAILURE() << "the menu has no item " << text;
+            juce::PopupMenu::dismissAllActiveMenus();
+            return true;
+        };
+    }
+
+    // Closes any menu that opens, and notes that one did.
+    class MenuWatch : private juce::Timer
+    {
+    public:
+        MenuWatch() { startTimer (10); }
+        ~MenuWatch() override { stopTimer(); }
+
+        bool opened = false;
+
+    private:
+        void timerCallback() override
+        {
+            if (GuiTestSupport::findOpenMenu() != nullptr)
+            {
+                opened = true;
+                juce::PopupMenu::dismissAllActiveMenus();
+            }
+        }
+    };
 
     class MessageStackingTest : public EditorTest
     {
@@ -229,4 +295,58 @@ TEST_F (MessageStackingTest, AnOpenMessageLeavesTheKeyboardToOtherWindows)
     }
 
     dialog.exitModalState (0);
+}
+
+// After a file dialog the window gets the keyboard back, and JUCE hands it to
+// the File button that opened the menu: Return opened the menu again and the
+// message stayed. The menu is answered and the keys are pressed through the
+// display, as a user does.
+TEST_F (MessageStackingTest, TheMessageAfterAFileDialogTakesReturnAndEscape)
+{
+    auto& e = getEditor();
+    auto& dialog = *e.innerDialog;
+    const auto notAProgram = scratch.file ("not.ZK417Program");
+    const auto notABank = scratch.file ("not.ZK417Bank");
+    ASSERT_TRUE (notAProgram.replaceWithText ("x"));
+    ASSERT_TRUE (notABank.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* item;
+        juce::File file;
+        const char* title;
+        const char* key;
+    };
+
+    const Case cases[] = {
+        { "Export Bank", scratch.file ("Mine"), "Export Bank", "Return" },
+        { "Export Bank", scratch.file ("Other"), "Export Bank", "Escape" },
+        { "Export Program", scratch.file ("One"), "Export Program", "Return" },
+        { "Import Program", notAProgram, "Import Program", "Return" },
+        { "Import Bank", notABank, "Import Bank", "Return" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.item) + ", " + c.key);
+        runMenu (Editor::fileButton, { clickMenuItemOnDisplay (c.item), GuiTestSupport::chooseFile (c.file) });
+        ASSERT_TRUE (dialogShows (c.title));
+
+        // The window holds the keyboard again. JUCE may hear of it only with
+        // the key itself, and must hand the key to the message all the same.
+        ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return window.getPeer()->isFocused(); }));
+        GuiTestSupport::pump (300);
+
+        MenuWatch menus;
+        DisplayUser::pressKey (c.key);
+        GuiTestSupport::pumpUntil ([&] { return ! dialog.isVisible() || menus.opened; });
+        GuiTestSupport::pump (300);
+
+        EXPECT_FALSE (dialog.isVisible()) << "the message is still up";
+        EXPECT_FALSE (menus.opened) << "the key opened the File menu";
+    }
+
+    // The pointer goes back to its corner, clear of the next test's windows.
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    DisplayUser::moveTo (display.getRight() - 2, display.getBottom() - 2);
 }

@@ -1,10 +1,13 @@
 #include "HostedPlugin.h"
 #include "ParameterIndex.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace P = ParameterIndex;
@@ -172,4 +175,48 @@ TEST (HostedPlugin, TypedTextGivesValuesInZeroToOneThatANewInstanceRestores)
 
     plugin->releaseResources();
     restored->releaseResources();
+}
+
+// Names stored as ISO 8859-1 bytes (a bank from elsewhere) and as UTF-8 (the
+// editor's) reach the host's program list and its saved state as one text.
+TEST (HostedPlugin, ProgramListAndStateShowAStoredNameAlike)
+{
+    // The default bank file: 128 records of 6,696 bytes, each beginning with
+    // the magic "4LPW", the name at byte 8; no parameter slots, so every
+    // program holds the defaults.
+    const char* const names[] = { "Cr\xe8me br\xfbl\xe9" "e", "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e" };
+    constexpr size_t recordSize = 6696;
+    std::string bank (128 * recordSize, '\0');
+
+    for (size_t n = 0; n < 128; ++n)
+    {
+        std::memcpy (&bank[n * recordSize], "4LPW", 4);
+        const auto* name = n < 2 ? names[n] : "Plain";
+        std::memcpy (&bank[n * recordSize + 8], name, std::strlen (name));
+    }
+
+    ScratchSettings::writeBytes (ScratchSettings::file ("ZK417_DefaultBank.ZK417Bank"), bank);
+
+    auto plugin = HostedPlugin::create();
+    ASSERT_NE (plugin, nullptr);
+    const auto shown = juce::String::fromUTF8 ("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e");
+
+    for (int number : { 0, 1 })
+    {
+        SCOPED_TRACE (number);
+        EXPECT_EQ (plugin->getProgramName (number), shown);
+
+        plugin->setCurrentProgram (number);
+        settle (*plugin);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto document = pluginDocument (state);
+        ASSERT_NE (document, nullptr);
+        const auto* program = document->getChildByName ("PROGRAM");
+        ASSERT_NE (program, nullptr);
+        EXPECT_EQ (program->getIntAttribute ("NUMBER"), number);
+        EXPECT_EQ (program->getStringAttribute ("NAME"), shown);
+    }
+
+    plugin->releaseResources();
 }
