@@ -104,6 +104,27 @@ namespace
 
     // Lookups of the site go to the name server, not to a proxy.
     const std::vector<std::string> withoutProxy { "https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY" };
+
+    // A probe whose plug-in's check waits for the silent name server; none
+    // (and the failure recorded) when it never got that far.
+    std::unique_ptr<ChildProcess> startProbeWaitingForLookup (SilentNameServer& nameServer)
+    {
+        auto probe = startProbe (withoutProxy);
+
+        if (! probe->readLine ("probe created", 60000).has_value())
+        {
+            ADD_FAILURE() << "the plug-in was not loaded";
+            return {};
+        }
+
+        if (! nameServer.waitForQuery (10000))
+        {
+            ADD_FAILURE() << "the check never looked the site up";
+            return {};
+        }
+
+        return probe;
+    }
 }
 
 // Quitting waited until the check's 10 s time-out: the cancel could not wake
@@ -142,9 +163,8 @@ TEST (HostQuit, NeverWaitsForANameServerThatNeverAnswers)
     if (! whyNot.empty())
         GTEST_SKIP() << "Skipped: " << whyNot;
 
-    const auto probe = startProbe (withoutProxy);
-    ASSERT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
-    ASSERT_TRUE (nameServer.waitForQuery (10000)) << "the check never looked the site up";
+    const auto probe = startProbeWaitingForLookup (nameServer);
+    ASSERT_NE (probe, nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
 
     const auto unloaded = unload (*probe);
@@ -163,9 +183,8 @@ TEST (HostQuit, LivesOnWhenALookupLeftBehindEndsAfterTheUnload)
     if (! whyNot.empty())
         GTEST_SKIP() << "Skipped: " << whyNot;
 
-    const auto probe = startProbe (withoutProxy);
-    ASSERT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
-    ASSERT_TRUE (nameServer.waitForQuery (10000)) << "the check never looked the site up";
+    const auto probe = startProbeWaitingForLookup (nameServer);
+    ASSERT_NE (probe, nullptr);
 
     const auto unloaded = unload (*probe);
     ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
