@@ -105,6 +105,15 @@ namespace
     // Lookups of the site go to the name server, not to a proxy.
     const std::vector<std::string> withoutProxy { "https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY" };
 
+    // Unloads the plug-in and ends the host; neither may wait.
+    void expectUnloadAndEndAtOnce (ChildProcess& probe)
+    {
+        const auto unloaded = unload (probe);
+        ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
+        EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
+        EXPECT_LT (end (probe), boundMs) << "ending the process waited";
+    }
+
     // A probe whose plug-in's check waits for the silent name server; none
     // (and the failure recorded) when it never got that far.
     std::unique_ptr<ChildProcess> startProbeWaitingForLookup (SilentNameServer& nameServer)
@@ -147,42 +156,40 @@ TEST (HostQuit, NeverWaitsForAnUpdateCheckThatTheNetworkHolds)
         ASSERT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
         std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
 
-        const auto unloaded = unload (*probe);
-        ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
-        EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
-        EXPECT_LT (end (*probe), boundMs) << "ending the process waited";
+        expectUnloadAndEndAtOnce (*probe);
     }
 }
 
-// Quitting waited for the name lookup to give up: ten seconds and more.
-TEST (HostQuit, NeverWaitsForANameServerThatNeverAnswers)
+// The host's lookups of the site go to a name server that never answers,
+// where one can be had.
+class HostQuitWithASilentNameServer : public ::testing::Test
 {
-    SilentNameServer nameServer (PrivateResolver::getNameServerAddress());
-    const auto whyNot = whyNoSilentNameServer (nameServer);
+protected:
+    void SetUp() override
+    {
+        const auto whyNot = whyNoSilentNameServer (nameServer);
 
-    if (! whyNot.empty())
-        GTEST_SKIP() << "Skipped: " << whyNot;
+        if (! whyNot.empty())
+            GTEST_SKIP() << "Skipped: " << whyNot;
+    }
 
+    SilentNameServer nameServer { PrivateResolver::getNameServerAddress() };
+};
+
+// Quitting waited for the name lookup to give up: ten seconds and more.
+TEST_F (HostQuitWithASilentNameServer, NeverWaitsForIt)
+{
     const auto probe = startProbeWaitingForLookup (nameServer);
     ASSERT_NE (probe, nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
 
-    const auto unloaded = unload (*probe);
-    ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
-    EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
-    EXPECT_LT (end (*probe), boundMs) << "ending the process waited";
+    expectUnloadAndEndAtOnce (*probe);
 }
 
 // A lookup the check leaves behind at the unload ends later, on a thread of
 // libcurl's: libcurl must still be there, and the host goes on unharmed.
-TEST (HostQuit, LivesOnWhenALookupLeftBehindEndsAfterTheUnload)
+TEST_F (HostQuitWithASilentNameServer, LivesOnWhenALookupLeftBehindEndsAfterTheUnload)
 {
-    SilentNameServer nameServer (PrivateResolver::getNameServerAddress());
-    const auto whyNot = whyNoSilentNameServer (nameServer);
-
-    if (! whyNot.empty())
-        GTEST_SKIP() << "Skipped: " << whyNot;
-
     const auto probe = startProbeWaitingForLookup (nameServer);
     ASSERT_NE (probe, nullptr);
 
