@@ -7,47 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <future>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
-    // The standalone program in this test's scratch home, its output in a
-    // log, or into the given descriptor. With a file size limit, every file it
-    // writes past that many bytes fails, as on a full disk.
-    pid_t startProgram (const juce::File& log, int outputFd = -1, rlim_t fileSizeLimit = RLIM_INFINITY)
-    {
-        const char* const program = ZK417_STANDALONE;
-        const auto logPath = log.getFullPathName().toStdString();
-        const auto pid = ::fork();
-
-        if (pid == 0)
-        {
-            const auto fd = outputFd >= 0 ? outputFd : ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2 (fd, 1);
-            ::dup2 (fd, 2);
-
-            if (fileSizeLimit != RLIM_INFINITY)
-            {
-                ::signal (SIGXFSZ, SIG_IGN);
-                const rlimit limit { fileSizeLimit, fileSizeLimit };
-                ::setrlimit (RLIMIT_FSIZE, &limit);
-            }
-
-            ::execl (program, program, static_cast<char*> (nullptr));
-            ::_exit (127);
-        }
-
-        return pid;
-    }
-
     bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -61,19 +27,6 @@ namespace
         }
 
         return true;
-    }
-
-    // Ends the program with SIGTERM and waits; false when it would not end.
-    bool endProgram (pid_t pid, int& status)
-    {
-        ::kill (pid, SIGTERM);
-
-        if (waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000))
-            return true;
-
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, &status, 0);
-        return false;
     }
 }
 
@@ -100,25 +53,18 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
         const auto bank = folder.getChildFile ("ZK417_DefaultBank.ZK417Bank");
 
         const auto log = folder.getSiblingFile (juce::String ("standalone-") + c.name + ".log");
-        const auto pid = startProgram (log);
-        ASSERT_GT (pid, 0);
+        ChildProcess program (ZK417_STANDALONE, { {}, log.getFullPathName().toStdString() });
+        ASSERT_TRUE (program.isRunning());
 
         // The processor writes the missing bank while it is being built.
         const bool started = waitFor ([&] { return bank.existsAsFile(); }, 30000);
         juce::Thread::sleep (500);
-        ::kill (pid, c.signal);
-
-        int status = 0;
-        const bool ended = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000);
-
-        if (! ended)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, &status, 0);
-        }
+        ::kill (program.getPid(), c.signal);
+        const auto ended = program.waitForExit (20000);
 
         EXPECT_TRUE (started) << log.loadFileAsString();
-        ASSERT_TRUE (ended) << "the program did not end";
+        ASSERT_TRUE (ended.has_value()) << "the program did not end";
+        const int status = *ended;
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
             << (WIFSIGNALED (status) ? "ended by the signal itself" : "exit status " + std::to_string (WEXITSTATUS (status)))
             << "\n" << log.loadFileAsString();
@@ -173,37 +119,22 @@ TEST (Standalone, SaysOnStandardErrorWhichFilesItCouldNotSave)
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false)));
 
-    // The output goes through a pipe: the limit would stop a log file too.
-    int output[2];
-    ASSERT_EQ (::pipe2 (output, O_CLOEXEC), 0);
-    auto text = std::async (std::launch::async, [fd = output[0]]
-    {
-        std::string read;
-        char buffer[4096];
-
-        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) != 0;)
-            if (got > 0)
-                read.append (buffer, (size_t) got);
-            else if (errno != EINTR)
-                break;
-
-        ::close (fd);
-        return read;
-    });
-
-    const auto pid = startProgram ({}, output[1], 100); // the date stamp fits, none of the other files does
-    ::close (output[1]);
-    ASSERT_GT (pid, 0);
+    // The output comes through a pipe: the limit would stop a log file too.
+    ChildProcess::Options options;
+    options.fileSizeLimit = 100; // the date stamp fits, none of the other files does
+    ChildProcess program (ZK417_STANDALONE, options);
+    ASSERT_TRUE (program.isRunning());
 
     // The lock file (empty, so it fits) appears when the processor tries to write the missing bank.
     const bool started = waitFor ([&] { return folder.getChildFile (".ZK417.lock").existsAsFile(); }, 30000);
     juce::Thread::sleep (500);
 
-    int status = 0;
-    ASSERT_TRUE (endProgram (pid, status)) << "the program did not end";
-    const auto log = juce::String (text.get());
+    ::kill (program.getPid(), SIGTERM);
+    const auto status = program.waitForExit (20000);
+    const auto log = juce::String (program.readRest (5000));
+    ASSERT_TRUE (status.has_value()) << "the program did not end";
     EXPECT_TRUE (started) << log;
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << log;
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << log;
 
     juce::StringArray lines;
     lines.addLines (log);

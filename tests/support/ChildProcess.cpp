@@ -69,6 +69,15 @@ ChildProcess::ChildProcess (const std::string& program, const Options& options)
         ::dup2 (toChild[0], 0);
         ::dup2 (childOutput, 1);
         ::dup2 (childOutput, 2);
+
+        if (options.fileSizeLimit != RLIM_INFINITY)
+        {
+            // Past the limit a write fails instead of ending the program.
+            ::signal (SIGXFSZ, SIG_IGN);
+            const rlimit limit { options.fileSizeLimit, options.fileSizeLimit };
+            ::setrlimit (RLIMIT_FSIZE, &limit);
+        }
+
         ::execle (program.c_str(), program.c_str(), static_cast<char*> (nullptr), environment.data());
         ::_exit (127);
     }
@@ -119,19 +128,39 @@ std::optional<std::string> ChildProcess::readLine (const std::string& prefix, in
                 return line;
         }
 
-        pollfd entry { output, POLLIN, 0 };
-
-        if (output < 0 || ::poll (&entry, 1, remainingMs (deadline)) <= 0)
+        if (! receiveMore (remainingMs (deadline)))
             return std::nullopt;
-
-        char buffer[1024];
-        const auto numRead = ::read (output, buffer, sizeof (buffer));
-
-        if (numRead <= 0)
-            return std::nullopt;
-
-        received.append (buffer, (size_t) numRead);
     }
+}
+
+std::string ChildProcess::readRest (int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (receiveMore (remainingMs (deadline)))
+    {
+    }
+
+    std::string rest;
+    rest.swap (received);
+    return rest;
+}
+
+bool ChildProcess::receiveMore (int timeoutMs)
+{
+    pollfd entry { output, POLLIN, 0 };
+
+    if (output < 0 || ::poll (&entry, 1, timeoutMs) <= 0)
+        return false;
+
+    char buffer[1024];
+    const auto numRead = ::read (output, buffer, sizeof (buffer));
+
+    if (numRead <= 0)
+        return false;
+
+    received.append (buffer, (size_t) numRead);
+    return true;
 }
 
 std::optional<int> ChildProcess::waitForExit (int timeoutMs)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 // A program a test starts: its environment is the test's own with some
@@ -20,6 +21,9 @@ public:
 
         // Standard output and error go here when given, else to the test.
         std::string logFile;
+
+        // Every file it writes past this many bytes fails, as on a full disk.
+        rlim_t fileSizeLimit = RLIM_INFINITY;
     };
 
     ChildProcess (const std::string& program, const Options&);
@@ -37,11 +41,18 @@ public:
     // over), or nothing when none came within timeoutMs.
     std::optional<std::string> readLine (const std::string& prefix, int timeoutMs);
 
+    // All it printed that was not read yet, up to the end of its output (it
+    // ended) or until timeoutMs passed.
+    std::string readRest (int timeoutMs);
+
     // Its wait status once it has ended, or nothing when it did not end
     // within timeoutMs.
     std::optional<int> waitForExit (int timeoutMs);
 
 private:
+    // Waits for more of its output; false at its end or when the time is up.
+    bool receiveMore (int timeoutMs);
+
     pid_t pid = -1;
     int input = -1, output = -1;
     std::string received;
