@@ -37,9 +37,12 @@ namespace BinaryFile
             return ::stat (path, &info) == 0 && S_ISREG (info.st_mode);
         }
 
-        size_t readFully (int fd, char* dest, size_t size) noexcept
+        // The bytes read before the end of the file; failed is set when a
+        // read error, not the end, stopped it.
+        size_t readFully (int fd, char* dest, size_t size, bool& failed) noexcept
         {
             size_t total = 0;
+            failed = false;
 
             while (total < size)
             {
@@ -47,6 +50,9 @@ namespace BinaryFile
 
                 if (got < 0 && errno == EINTR)
                     continue;
+
+                if (got < 0)
+                    failed = true;
 
                 if (got <= 0)
                     break;
@@ -253,16 +259,31 @@ namespace BinaryFile
         const Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info;
 
-        if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        if (in.fd < 0 || ::fstat (in.fd, &info) != 0)
+        {
+            contents.unreadable = true;
+            return contents;
+        }
+
+        if (! S_ISREG (info.st_mode))
             return contents;
 
-        contents.opened = true;
-        contents.size = (juce::int64) info.st_size;
         contents.identity = identityOf (info);
 
         const auto wanted = (size_t) juce::jmin ((juce::uint64) maxBytes, (juce::uint64) juce::jmax ((off_t) 0, info.st_size));
+        bool readFailed = false;
         contents.start.setSize (wanted);
-        contents.start.setSize (readFully (in.fd, static_cast<char*> (contents.start.getData()), wanted));
+        contents.start.setSize (readFully (in.fd, static_cast<char*> (contents.start.getData()), wanted, readFailed));
+
+        if (readFailed)
+        {
+            contents.unreadable = true;
+            contents.start.reset();
+            return contents;
+        }
+
+        contents.opened = true;
+        contents.size = (juce::int64) info.st_size;
         return contents;
     }
 

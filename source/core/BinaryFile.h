@@ -33,6 +33,9 @@ namespace BinaryFile
     struct Contents
     {
         bool opened = false;        // a regular file was there and could be opened
+        bool unreadable = false;    // a regular file was there, but opening or reading it failed
+                                    // (no descriptor free, no permission, an I/O error): no
+                                    // verdict on its content, so it must not be taken for damage
         juce::int64 size = 0;       // its size then
         juce::MemoryBlock start;    // its first bytes, no more than were asked for
         Identity identity;          // what was read, or what was there when nothing could be
