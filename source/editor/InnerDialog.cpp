@@ -104,19 +104,10 @@ void InnerDialog::show (juce::String title, juce::String message, juce::String o
     setAlwaysOnTop (true);
     toFront (false);
 
-    // The keys: at once when the window holds them. Otherwise (a menu or file
-    // dialog has just closed) the window asks for them; JUCE hands them back
-    // to the control that had them before, and the owner passes them on to
-    // the panel. Taken before that, they would go to that control.
+    // Takes the focus only from inside its own window. Asking the window for
+    // the keyboard would take it from whichever program the user is in, and
+    // the panel needs no focus for its keys: the editor passes them on.
     if (windowHoldsKeyboard())
-        grabKeyboardFocus();
-    else if (auto* peer = getPeer())
-        peer->grabFocus();
-}
-
-void InnerDialog::claimKeyboardFocus()
-{
-    if (isShowing() && ! hasKeyboardFocus (true) && ! isCurrentlyBlockedByAnotherModalComponent() && windowHoldsKeyboard())
         grabKeyboardFocus();
 }
 
@@ -136,11 +127,21 @@ void InnerDialog::paint (juce::Graphics& g)
 
 bool InnerDialog::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress::escapeKey)
-        return false;
+    if (key == juce::KeyPress::escapeKey)
+    {
+        buttonClicked (cancelButton.get());
+        return true;
+    }
 
-    buttonClicked (cancelButton.get());
-    return true;
+    // The button that takes the focus when the panel does: OK for a message,
+    // the safe answer for a question.
+    if (key == juce::KeyPress::returnKey)
+    {
+        buttonClicked (cancelButton->isVisible() ? cancelButton.get() : okButton.get());
+        return true;
+    }
+
+    return false;
 }
 
 void InnerDialog::buttonClicked (juce::Button* button)

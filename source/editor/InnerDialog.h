@@ -24,11 +24,6 @@ public:
     void show (juce::String title, juce::String message, juce::String okText, juce::String cancelText,
                juce::ModalComponentManager::Callback* callback);
 
-    // Takes the keyboard while the panel is up and its window holds the
-    // keyboard, unless a modal panel lies over it. The owner calls it when its
-    // window gets the keys back.
-    void claimKeyboardFocus();
-
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;

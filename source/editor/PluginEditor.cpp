@@ -172,6 +172,11 @@ Zk417_ex9AudioProcessorEditor::Zk417_ex9AudioProcessorEditor (Zk417_ex9AudioProc
     aboutScreen->setScreenSize (getWidth(), getHeight());
     addChildComponent (aboutScreen.get());
 
+    // The chooser lies over a message, and a message over the about screen.
+    panelKeys = std::make_unique<PanelKeys> (std::vector<juce::Component*> { writeProgramSelector.get(), innerDialog.get(),
+                                                                             aboutScreen.get() });
+    panelKeys->listenTo (*this);
+
     timerCallback();
     startTimer (timerPeriodMs);
 }
@@ -253,13 +258,14 @@ void Zk417_ex9AudioProcessorEditor::resized()
 {
 }
 
-void Zk417_ex9AudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+void Zk417_ex9AudioProcessorEditor::parentHierarchyChanged()
 {
-    // The keys came back to the face from outside it, as when the window
-    // becomes active again after a menu or file dialog: JUCE hands them to the
-    // control that had them before (the File button), an open message takes them.
-    if (innerDialog != nullptr && hasKeyboardFocus (true))
-        innerDialog->claimKeyboardFocus();
+    // The window's own component gets the keys when nothing in it has the
+    // focus (after the program name was edited, for one).
+    auto* window = getTopLevelComponent();
+
+    if (panelKeys != nullptr)
+        panelKeys->listenToWindow (window != this ? window : nullptr);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "FilmstripSlider.h"
 #include "FilmstripToggleButton.h"
 #include "InnerDialog.h"
+#include "PanelKeys.h"
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
 #include "VRdAboutScreen.h"
@@ -38,7 +39,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void focusOfChildComponentChanged (FocusChangeType cause) override;
+    void parentHierarchyChanged() override;
 
     void timerCallback() override;
     void sliderValueChanged (juce::Slider* slider) override;
@@ -127,6 +128,10 @@ public:
 
     // Opens a web page; tests replace it so that no browser starts.
     std::function<void (const juce::URL&)> openUrl;
+
+    // Return and Escape for the chooser, the message or the about screen,
+    // from wherever the focus is in the window.
+    std::unique_ptr<PanelKeys> panelKeys;
 
 private:
     void setupKnob (int index, FilmstripSlider& knob, const juce::Image& strip, int frames, int x, int y);

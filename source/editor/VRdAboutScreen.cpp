@@ -56,6 +56,20 @@ void VRdAboutScreen::mouseDown (const juce::MouseEvent& event)
     if (event.x > getWidth() - hotCornerSize && event.y > getHeight() - hotCornerSize)
         EasterEggWindow::open (this);
 
-    // Any button hides the screen at once while a copy of it fades out.
+    // Any button.
+    hide();
+}
+
+bool VRdAboutScreen::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::escapeKey)
+        return false;
+
+    hide();
+    return true;
+}
+
+void VRdAboutScreen::hide()
+{
     juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
 }

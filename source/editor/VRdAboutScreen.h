@@ -5,8 +5,8 @@
 #include <memory>
 
 // The about picture with the version line, covering the whole editor. Any
-// click on it (but on the version line) fades it away; a click in its
-// bottom-right corner also opens the hidden game window.
+// click on it (but on the version line), Return and Escape fade it away; a
+// click in its bottom-right corner also opens the hidden game window.
 class VRdAboutScreen : public juce::Component
 {
 public:
@@ -20,8 +20,12 @@ public:
     // Rewrites the version line, brings the screen to the front and fades it in.
     void show();
 
+    // Hides the screen at once while a copy of it fades out.
+    void hide();
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // "Version: <version> - build date: <date> ", as show() writes it.
     static juce::String makeVersionText();

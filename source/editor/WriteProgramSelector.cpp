@@ -59,6 +59,18 @@ void WriteProgramSelector::paint (juce::Graphics& g)
     g.fillAll (panelColour);
 }
 
+bool WriteProgramSelector::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+        buttonClicked (cancelButton.get());
+    else if (key == juce::KeyPress::returnKey)
+        buttonClicked (writeButton.get());
+    else
+        return false;
+
+    return true;
+}
+
 void WriteProgramSelector::buttonClicked (juce::Button* button)
 {
     int chosen;

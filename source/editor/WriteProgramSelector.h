@@ -6,6 +6,7 @@
 
 // The program-location chooser: a modal panel inside the editor that lists
 // the named programs and gives back the one picked for writing, or -1.
+// Escape cancels it and Return writes, as its two buttons do.
 class WriteProgramSelector : public juce::Component,
                              public juce::Button::Listener
 {
@@ -14,6 +15,7 @@ public:
     ~WriteProgramSelector() override;
 
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
 
     std::unique_ptr<juce::Label> lblTitle;

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "../support/DisplayUser.h"
 
 namespace EditorTestSupport
 {
@@ -71,5 +72,55 @@ namespace EditorTestSupport
             values[(size_t) i] = records.bank[number].slots[i].value;
 
         return values;
+    }
+
+    //==============================================================================
+    GuiTestSupport::ModalScript::Step clickMenuItemOnDisplay (const juce::String& text)
+    {
+        auto pointedAt = std::make_shared<juce::uint32> (0);
+
+        return [text, pointedAt]
+        {
+            auto* menu = GuiTestSupport::findOpenMenu();
+
+            if (menu == nullptr)
+                return false;
+
+            for (auto* child : menu->getChildren())
+            {
+                auto* handler = child->getAccessibilityHandler();
+
+                if (handler == nullptr || handler->getRole() != juce::AccessibilityRole::menuItem || handler->getTitle() != text)
+                    continue;
+
+                const auto centre = child->getScreenBounds().getCentre();
+
+                if (*pointedAt == 0)
+                {
+                    DisplayUser::moveTo (centre.x, centre.y);
+                    *pointedAt = juce::Time::getMillisecondCounter();
+                    return false;
+                }
+
+                if (juce::Time::getMillisecondCounter() - *pointedAt < 300)
+                    return false;
+
+                DisplayUser::click (centre.x, centre.y);
+                return true;
+            }
+
+            ADD_FAILURE() << "the menu has no item " << text;
+            juce::PopupMenu::dismissAllActiveMenus();
+            return true;
+        };
+    }
+
+    void MenuWatch::timerCallback()
+    {
+        if (GuiTestSupport::findOpenMenu() != nullptr)
+        {
+            opened = true;
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
     }
 }

@@ -46,4 +46,24 @@ namespace EditorTestSupport
         juce::StringArray openedUrls;
         ProgramTestSupport::ScratchFolder scratch;
     };
+
+    //==============================================================================
+    // Picks an item of the open menu with a click through the display, as a
+    // user's hand does: then the menu's window takes the keyboard from the
+    // editor's, which gets it back afterwards. JUCE's menu takes a click only
+    // once it has been open a moment with the pointer over the item.
+    GuiTestSupport::ModalScript::Step clickMenuItemOnDisplay (const juce::String& text);
+
+    // Closes any menu that opens, and notes that one did.
+    class MenuWatch : private juce::Timer
+    {
+    public:
+        MenuWatch() { startTimer (10); }
+        ~MenuWatch() override { stopTimer(); }
+
+        bool opened = false;
+
+    private:
+        void timerCallback() override;
+    };
 }

@@ -6,12 +6,15 @@
 #include <memory>
 
 using EditorTestSupport::EditorTest;
+using EditorTestSupport::MenuWatch;
+using EditorTestSupport::clickMenuItemOnDisplay;
 using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
 
 // The message dialog over the face: it stays above the panels, never above
-// a modal panel, and takes the keyboard as it is shown and whenever its
-// window gets it back, never from another program.
+// a modal panel, takes the keyboard as it is shown inside the window that
+// holds it, and its keys whenever the window gets them back, never the
+// keyboard of another program.
 namespace
 {
     const auto right = juce::ModifierKeys::rightButtonModifier;
@@ -57,70 +60,6 @@ namespace
             return ! closing.isCurrentlyModal (false);
         };
     }
-
-    // Picks an item of the open menu with a click through the display, as a
-    // user's hand does: then the menu's window takes the keyboard from the
-    // editor's, which gets it back afterwards. JUCE's menu takes a click only
-    // once it has been open a moment with the pointer over the item.
-    ModalScript::Step clickMenuItemOnDisplay (const juce::String& text)
-    {
-        auto pointedAt = std::make_shared<juce::uint32> (0);
-
-        return [text, pointedAt]
-        {
-            auto* menu = GuiTestSupport::findOpenMenu();
-
-            if (menu == nullptr)
-                return false;
-
-            for (auto* child : menu->getChildren())
-            {
-                auto* handler = child->getAccessibilityHandler();
-
-                if (handler == nullptr || handler->getRole() != juce::AccessibilityRole::menuItem || handler->getTitle() != text)
-                    continue;
-
-                const auto centre = child->getScreenBounds().getCentre();
-
-                if (*pointedAt == 0)
-                {
-                    DisplayUser::moveTo (centre.x, centre.y);
-                    *pointedAt = juce::Time::getMillisecondCounter();
-                    return false;
-                }
-
-                if (juce::Time::getMillisecondCounter() - *pointedAt < 300)
-                    return false;
-
-                DisplayUser::click (centre.x, centre.y);
-                return true;
-            }
-
-            ADD_FAILURE() << "the menu has no item " << text;
-            juce::PopupMenu::dismissAllActiveMenus();
-            return true;
-        };
-    }
-
-    // Closes any menu that opens, and notes that one did.
-    class MenuWatch : private juce::Timer
-    {
-    public:
-        MenuWatch() { startTimer (10); }
-        ~MenuWatch() override { stopTimer(); }
-
-        bool opened = false;
-
-    private:
-        void timerCallback() override
-        {
-            if (GuiTestSupport::findOpenMenu() != nullptr)
-            {
-                opened = true;
-                juce::PopupMenu::dismissAllActiveMenus();
-            }
-        }
-    };
 
     class MessageStackingTest : public EditorTest
     {
@@ -300,7 +239,8 @@ TEST_F (MessageStackingTest, AnOpenMessageLeavesTheKeyboardToOtherWindows)
 // After a file dialog the window gets the keyboard back, and JUCE hands it to
 // the File button that opened the menu: Return opened the menu again and the
 // message stayed. The menu is answered and the keys are pressed through the
-// display, as a user does.
+// display, as a user does. (KeysOnDesktopTests try the same on a desktop
+// with a window manager.)
 TEST_F (MessageStackingTest, TheMessageAfterAFileDialogTakesReturnAndEscape)
 {
     auto& e = getEditor();
@@ -332,8 +272,12 @@ TEST_F (MessageStackingTest, TheMessageAfterAFileDialogTakesReturnAndEscape)
         runMenu (Editor::fileButton, { clickMenuItemOnDisplay (c.item), GuiTestSupport::chooseFile (c.file) });
         ASSERT_TRUE (dialogShows (c.title));
 
-        // The window holds the keyboard again. JUCE may hear of it only with
-        // the key itself, and must hand the key to the message all the same.
+        // The window gets the keyboard back. This display has no window
+        // manager to give it when the file dialog closes, and the message
+        // never asks for it: the test plays the window manager's part. JUCE
+        // may hear of it only with the key itself, and must hand the key to
+        // the message all the same.
+        DisplayUser::giveKeyboardTo ((unsigned long) window.getPeer()->getNativeHandle());
         ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return window.getPeer()->isFocused(); }));
         GuiTestSupport::pump (300);
 

@@ -101,9 +101,34 @@ void DisplayUser::pressKey (const char* keyName)
     if (c.display == nullptr)
         return;
 
+    // Released a moment later, as by a hand: a program gets the release as an
+    // event of its own.
     const auto code = XKeysymToKeycode (c.display, XStringToKeysym (keyName));
     XTestFakeKeyEvent (c.display, code, True, CurrentTime);
-    XTestFakeKeyEvent (c.display, code, False, CurrentTime);
+    XTestFakeKeyEvent (c.display, code, False, 50);
+}
+
+void DisplayUser::pressKeyWith (const char* modifierName, const char* keyName)
+{
+    const Connection c;
+
+    if (c.display == nullptr)
+        return;
+
+    const auto modifier = XKeysymToKeycode (c.display, XStringToKeysym (modifierName));
+    const auto code = XKeysymToKeycode (c.display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (c.display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent (c.display, code, True, 50);
+    XTestFakeKeyEvent (c.display, code, False, 50);
+    XTestFakeKeyEvent (c.display, modifier, False, 100);
+}
+
+void DisplayUser::giveKeyboardTo (unsigned long window)
+{
+    const Connection c;
+
+    if (c.display != nullptr)
+        XSetInputFocus (c.display, (Window) window, RevertToParent, CurrentTime);
 }
 
 int DisplayUser::countTopLevelWindows()

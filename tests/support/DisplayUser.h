@@ -24,6 +24,13 @@ namespace DisplayUser
     // Presses and releases a key, named as X names keys ("Down", "Return").
     void pressKey (const char* keyName);
 
+    // Presses and releases a key while holding a modifier ("Alt_L", "Tab").
+    void pressKeyWith (const char* modifierName, const char* keyName);
+
+    // Gives the keyboard to a window, as a window manager does when the
+    // window a user worked in closes.
+    void giveKeyboardTo (unsigned long window);
+
     // The number of mapped windows at the top of the screen (menus and
     // dialogs of every program add theirs).
     int countTopLevelWindows();

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -20,9 +22,26 @@ OtherXWindow::OtherXWindow()
     const auto screen = DefaultScreen (d);
     const auto width = (unsigned int) DisplayWidth (d, screen);
     const auto height = (unsigned int) DisplayHeight (d, screen);
-    window = XCreateSimpleWindow (d, RootWindow (d, screen), (int) width - 120, (int) height - 120, 100, 100, 0,
+    const int x = (int) width - 120, y = (int) height - 120;
+    window = XCreateSimpleWindow (d, RootWindow (d, screen), x, y, 100, 100, 0,
                                   BlackPixel (d, screen), WhitePixel (d, screen));
-    XSelectInput (d, window, StructureNotifyMask);
+    XSelectInput (d, window, StructureNotifyMask | KeyPressMask);
+    XStoreName (d, window, "another program");
+
+    // A window manager keeps it where it asks to be and gives it the keys
+    // when it is clicked.
+    XSizeHints placement {};
+    placement.flags = USPosition | USSize;
+    placement.x = x;
+    placement.y = y;
+    placement.width = placement.height = 100;
+    XSetWMNormalHints (d, window, &placement);
+
+    XWMHints hints {};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints (d, window, &hints);
+
     XMapRaised (d, window);
 
     // Focus can only be set on a window that is mapped.
@@ -64,6 +83,60 @@ bool OtherXWindow::hasFocus() const
     int revertTo = 0;
     XGetInputFocus (d, &focus, &revertTo);
     return focus == window;
+}
+
+bool OtherXWindow::isManaged() const
+{
+    auto* d = xDisplay (display);
+
+    if (d == nullptr || window == 0)
+        return false;
+
+    const auto state = XInternAtom (d, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto found = XGetWindowProperty (d, window, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success
+                       && count > 0;
+
+    if (data != nullptr)
+        XFree (data);
+
+    return found;
+}
+
+void OtherXWindow::click()
+{
+    auto* d = xDisplay (display);
+
+    if (d == nullptr || window == 0)
+        return;
+
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), 50, 50, &x, &y, &child);
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XTestFakeButtonEvent (d, 1, False, 100);
+    XSync (d, False);
+}
+
+int OtherXWindow::takeKeysReceived()
+{
+    auto* d = xDisplay (display);
+
+    if (d == nullptr || window == 0)
+        return 0;
+
+    XSync (d, False);
+    int count = 0;
+    XEvent event;
+
+    while (XCheckWindowEvent (d, window, KeyPressMask, &event))
+        ++count;
+
+    return count;
 }
 
 bool OtherXWindow::activate (juce::Component& topLevelWindow)
