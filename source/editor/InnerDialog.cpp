@@ -24,7 +24,7 @@ InnerDialog::InnerDialog()
     lblTitle->setColour (juce::Label::textColourId, textColour);
     lblTitle->setColour (juce::Label::backgroundColourId, juce::Colour (0xff2a2a2a));
 
-    lblMessage = std::make_unique<juce::Label> ("lblMessage", TRANS ("label text"));
+    lblMessage = std::make_unique<MessageLabel> ("lblMessage", TRANS ("label text"));
     addAndMakeVisible (lblMessage.get());
     lblMessage->setFont (juce::Font (18.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
     lblMessage->setJustificationType (juce::Justification::centred);
@@ -64,6 +64,13 @@ void InnerDialog::setLayout (int newWidth, int newHeight, int newButtonMargin)
 
     lblTitle->setBounds (10, 10, width - 10, 30);
     lblMessage->setBounds (10, 35, width - 10, height - 60);
+
+    // The message keeps to the room between the title and the buttons,
+    // centred where the label's text is.
+    const auto textArea = lblMessage->getBorderSize().subtractedFrom (lblMessage->getBounds());
+    const auto halfHeight = juce::jmax (0, juce::jmin (textArea.getCentreY() - lblTitle->getBottom(),
+                                                       (height - 50) - textArea.getCentreY()));
+    lblMessage->setRoom (textArea.withSizeKeepingCentre (textArea.getWidth(), 2 * halfHeight) - lblMessage->getPosition());
     cancelButton->setBounds (buttonMargin, height - 50, 120, 40);
     okButton->setBounds (width - buttonMargin - 120, height - 50, 120, 40);
 }

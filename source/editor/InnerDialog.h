@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -29,7 +31,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     std::unique_ptr<juce::Label> lblTitle;
-    std::unique_ptr<juce::Label> lblMessage;
+    std::unique_ptr<MessageLabel> lblMessage;
     std::unique_ptr<juce::TextButton> cancelButton;
     std::unique_ptr<juce::TextButton> okButton;
     juce::ComponentAnimator animator;

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ParameterIndex.h"
+#include "../support/ScopedEnvironment.h"
 
 #include <cstring>
 #include <functional>
@@ -139,6 +140,109 @@ TEST_F (EditorTest, AWriteThatCannotBeSavedSaysSoAndWhere)
         EXPECT_EQ (bankFileBytes (*processor), fileBefore);
         EXPECT_EQ (storedName (7), "Lead") << "the program stays in the bank in memory";
         clickDialogButton ("OK");
+    }
+}
+
+// With a long program name and a long home folder the text ran over the
+// title and under OK, and the folder name broke in the middle.
+TEST_F (EditorTest, ProgramNotStoredFitsBetweenTheTitleAndTheButton)
+{
+    const auto home = scratch.folder;
+    const auto longHome = home.getChildFile (juce::String::repeatedString ("studio-projects-", 4) + "2026")
+                              .getChildFile (juce::String::repeatedString ("Someone With A Long Name ", 3))
+                              .getChildFile (juce::String::repeatedString ("x", 90));
+    const auto longName = juce::String::repeatedString ("Dub delay with spring ", 6).substring (0, 127);
+    const auto nameWithoutSpaces = juce::String::repeatedString ("W", 127);
+
+    const struct { const char* what; juce::String name; juce::File home; } cases[] = {
+        { "short name, short home", "Lead", home },
+        { "long name", longName, home },
+        { "long home", "Lead", longHome },
+        { "long name, long home", longName, longHome },
+        { "name without spaces, long home", nameWithoutSpaces, longHome },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.home.createDirectory());
+        const ScopedEnvironment atHome ({ { "HOME", c.home.getFullPathName().toStdString() } });
+
+        // A processor of that home, which runs no update check of its own.
+        const auto stamp = ScratchSettings::file ("tmp.bin");
+        ASSERT_TRUE (stamp.getParentDirectory().createDirectory());
+        ASSERT_TRUE (stamp.replaceWithText (UpdateCheck::getTodayText()));
+        Zk417_ex9AudioProcessor owner;
+        std::unique_ptr<Editor> e (dynamic_cast<Editor*> (owner.createEditor()));
+        window.addAndMakeVisible (*e);
+        e->programLabel.setText (c.name, juce::dontSendNotification);
+
+        {
+            ScratchSettings::ShortWrites fullDisk (1000);
+            e->writeProgram (3);
+        }
+
+        auto& dialog = *e->innerDialog;
+        auto& message = *dialog.lblMessage;
+        ASSERT_EQ (dialog.lblTitle->getText(), "Program not stored.");
+        const auto path = owner.defaultBankPath;
+        EXPECT_TRUE (message.getText().contains (path)) << "the label keeps the whole text";
+
+        // What is drawn lies below the title and above OK.
+        const auto painting = GuiTestSupport::paint (message);
+        int top = -1, bottom = -1;
+
+        for (int y = 0; y < painting.getHeight(); ++y)
+        {
+            for (int x = 0; x < painting.getWidth(); ++x)
+            {
+                if (painting.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+
+        ASSERT_GE (top, 0) << "nothing drawn";
+        EXPECT_GE (message.getY() + top, dialog.lblTitle->getBottom()) << "over the title";
+        EXPECT_LT (message.getY() + bottom, dialog.okButton->getY()) << "under OK";
+        GuiTestSupport::saveScreenshot (dialog.createComponentSnapshot (dialog.getLocalBounds()),
+                                        "program-not-stored-" + juce::String (c.what).replace (" ", "-").removeCharacters (",") + ".png");
+
+        // Every line within the dialog; the texts, the file and the start of
+        // the path whole; the path broken only after a folder or at a space,
+        // and shortened in its middle only when it must be.
+        const auto lines = message.getShownLines();
+        const auto font = message.getFont();
+
+        for (const auto& line : lines)
+            EXPECT_LT (font.getStringWidthFloat (line), (float) message.getWidth() - 10.0f) << line;
+
+        const auto shown = lines.joinIntoString ("\n");
+        const auto withoutBreaks = lines.joinIntoString ({}).removeCharacters (" ");
+        EXPECT_TRUE (shown.contains ("\nIt is kept only until you close the plug-in.")) << shown;
+        EXPECT_TRUE (shown.contains ("ZK417_DefaultBank.ZK417Bank")) << shown;
+        EXPECT_TRUE (withoutBreaks.contains (path.upToLastOccurrenceOf ("/", true, false).substring (0, 10).removeCharacters (" ")))
+            << shown;
+
+        if (c.name == "Lead" && c.home == home)
+        {
+            EXPECT_TRUE (withoutBreaks.contains (path.removeCharacters (" "))) << "the path is shown whole:\n" << shown;
+        }
+
+        for (int i = 0; i + 1 < lines.size(); ++i)
+        {
+            const auto lastWord = lines[i].fromLastOccurrenceOf ("/", false, false);
+
+            if (lines[i].containsChar ('/') && lines[i + 1].containsChar ('/') && lastWord.isNotEmpty())
+            {
+                EXPECT_TRUE (path.contains (lastWord + " ")) << "the path broke inside a name:\n" << shown;
+            }
+        }
+
+        window.removeChildComponent (e.get());
     }
 }
 

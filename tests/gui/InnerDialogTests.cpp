@@ -1,6 +1,7 @@
 #include "BinaryData.h"
 #include "../support/GuiTestSupport.h"
 #include "InnerDialog.h"
+#include "MessageLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,70 @@ TEST_F (DialogOnFace, AMessageShownUnderAModalPanelStaysBehindIt)
     modalPanel.exitModalState (0);
     GuiTestSupport::pump (50);
     EXPECT_EQ (calls, 1);
+}
+
+// The message is drawn in the lines that fit the dialog: broken at spaces and
+// after folders, and shortened in the middle only when the lines are too many.
+TEST (MessageLabel, LinesBreakAtSpacesAndAfterFoldersAndAreShortenedOnlyWhenTheyMust)
+{
+    const juce::Font font (juce::Font (18.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    const float width = 580.0f;
+    const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const auto folders = "/home/" + juce::String::repeatedString ("a-rather-long-folder-name/", 8) + "ZK417_DefaultBank.ZK417Bank";
+    const auto sentence = juce::String::repeatedString ("a tape echo with a spring reverb ", 10).trimEnd();
+    const auto word = juce::String::repeatedString ("W", 400);
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        int maxLines;
+        bool shortened;
+    } cases[] = {
+        { "one line", "Program exported successfully.", 5, false },
+        { "two paragraphs", "Unable to establish a connection to the server.\nPlease check your Internet connection and retry later.", 5, false },
+        { "a long sentence", sentence, 5, false },
+        { "a long path", folders, 5, false },
+        { "a long path in one line", folders, 1, true },
+        { "a long sentence in two lines", sentence, 2, true },
+        { "a word wider than two lines", word, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto lines = MessageLabel::fitLines (c.text, font, width, c.maxLines);
+
+        EXPECT_LE (lines.size(), c.maxLines);
+
+        for (const auto& line : lines)
+            EXPECT_LT (font.getStringWidthFloat (line), width) << line;
+
+        const auto shown = lines.joinIntoString ("\n");
+        EXPECT_EQ (shown.contains (ellipsis), c.shortened) << shown;
+
+        if (c.shortened)
+            continue;
+
+        // Nothing lost: the breaks took only the spaces they fell on.
+        if (c.text.containsChar ('\n'))
+            EXPECT_EQ (shown, c.text);
+        else if (c.text.containsChar ('/'))
+            EXPECT_EQ (lines.joinIntoString ({}), c.text);
+        else
+            EXPECT_EQ (lines.joinIntoString (" "), c.text);
+
+        // A path breaks after its folders.
+        if (c.text.startsWithChar ('/'))
+        {
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_TRUE (lines[i].endsWithChar ('/')) << lines[i];
+        }
+    }
+
+    // Shortened, a path keeps its start and its file.
+    const auto line = MessageLabel::fitLines (folders, font, width, 1)[0];
+    EXPECT_TRUE (line.startsWith ("/home/")) << line;
+    EXPECT_TRUE (line.endsWith ("/ZK417_DefaultBank.ZK417Bank")) << line;
+    EXPECT_TRUE (line.contains (ellipsis + "/")) << line;
 }
