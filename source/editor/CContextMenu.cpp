@@ -240,7 +240,10 @@ void CContextMenu::saveMidiMapToFile (Zk417_ex9AudioProcessor& owner, const Prom
     if (path.isEmpty())
         return;
 
-    owner.saveMidiMap (path);
+    // The map lives on only in this copy until it is saved: say so, and where.
+    if (! owner.saveMidiMap (path))
+        ask.tell (juce::MessageBoxIconType::WarningIcon, "MIDI Map",
+                  "The MIDI map could not be saved to the file\n" + path, "Ouch...");
 }
 
 CContextMenu::Prompts CContextMenu::makeModalPrompts()

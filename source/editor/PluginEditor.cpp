@@ -396,6 +396,15 @@ void Zk417_ex9AudioProcessorEditor::togglePanel (juce::Component& panel)
         tooltipWindow->showTips = processor.globalSettings[showToolTipsSetting].load() > 0;
 
     animator.fadeOut (&panel, panelFadeMs);
+
+    // Written as the panel closes, where a failure can still be told (when
+    // the panel goes with the editor, no message can show).
+    if (&panel == settingsPanel.get() && ! settingsPanel->saveChanges())
+        innerDialog->show ("Settings not saved.",
+                           "The settings could not be saved to the file\n"
+                               + juce::File (processor.settingsFolder).getChildFile ("Settings.xml").getFullPathName()
+                               + "\nThey are kept only until you close the plug-in.",
+                           "OK", "CANCEL", nullptr);
 }
 
 juce::URL Zk417_ex9AudioProcessorEditor::makeSitePage (const juce::String& pathAndQuery)

@@ -119,8 +119,19 @@ void ZK417SettingsPanel::comboBoxChanged (juce::ComboBox* comboBox)
     setSettingById (comboBox->getComponentID(), comboBox->getSelectedItemIndex());
 }
 
+bool ZK417SettingsPanel::saveChanges()
+{
+    if (! changedSinceSaved)
+        return true;
+
+    changedSinceSaved = ! processor->saveSettings();
+    return ! changedSinceSaved;
+}
+
 void ZK417SettingsPanel::setSettingById (const juce::String& id, double x)
 {
+    changedSinceSaved = true;
+
     for (int i = 0; i < numGlobalSettings; ++i)
     {
         const auto& descriptor = GlobalSettings::globalSettingDescriptors[i];

@@ -6,7 +6,8 @@ class Zk417_ex9AudioProcessor;
 
 // The "Global Settings" panel over the face: output level, tooltips and MIDI
 // program changes. A change goes into the processor at once; the settings
-// file is written when the panel goes with the editor.
+// file is written when the editor closes the panel after a change, and when
+// the panel goes with the editor.
 class ZK417SettingsPanel : public juce::Component,
                            public juce::Button::Listener,
                            public juce::ComboBox::Listener
@@ -24,6 +25,10 @@ public:
     // setting's minimum, then recomputes the output gain.
     void setSettingById (const juce::String& id, double x);
 
+    // Writes the settings file when a setting changed since it was last
+    // written; false when that write failed.
+    bool saveChanges();
+
     const juce::OwnedArray<juce::Label>& getLabels() const noexcept { return labels; }
     const juce::OwnedArray<juce::ToggleButton>& getToggles() const noexcept { return toggles; }
     const juce::OwnedArray<juce::ComboBox>& getComboBoxes() const noexcept { return comboBoxes; }
@@ -40,6 +45,7 @@ private:
     Zk417_ex9AudioProcessor* processor;
     int row = 0;
     int column = 0;
+    bool changedSinceSaved = false;
     juce::OwnedArray<juce::Label> labels;
     juce::OwnedArray<juce::ToggleButton> toggles;
     juce::OwnedArray<juce::ComboBox> comboBoxes;

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "GlobalSettings.h"
 
+#include <optional>
+
 using EditorTestSupport::EditorTest;
 using GuiTestSupport::ModalScript;
 using Editor = Zk417_ex9AudioProcessorEditor;
@@ -61,6 +63,93 @@ TEST_F (EditorTest, TheEditPanelFollowsTheParametersOnlyWhileItIsUp)
     e.editPanel->setVisible (true);
     e.timerCallback();
     EXPECT_EQ (slider->getValue(), 100.0);
+}
+
+// The settings were written only when the editor closed, where no message can
+// show: a folder that could not be written lost them without a word.
+TEST_F (EditorTest, ClosingTheSettingsPanelAfterAChangeSavesItOrSaysWhereItCouldNot)
+{
+    auto& e = getEditor();
+    auto& settings = *e.settingsPanel;
+    const auto settingsFile = juce::File (processor->settingsFolder).getChildFile ("Settings.xml");
+    const auto folder = settingsFile.getParentDirectory();
+    const auto movedAway = folder.getSiblingFile ("moved away");
+
+    const auto storedLevel = [&]
+    {
+        const auto xml = juce::XmlDocument::parse (settingsFile);
+        const auto* level = xml != nullptr ? xml->getChildByAttribute ("ID", "glb_olv") : nullptr;
+        return level != nullptr ? level->getIntAttribute ("Value", -1) : -1;
+    };
+
+    const struct { const char* what; int level; bool change, fullDisk, noFolder; } cases[] = {
+        { "a change", 4, true, false, false },
+        { "no change", 4, false, true, false },
+        { "a change on a full disk", 0, true, true, false },
+        { "a change with a file where the folder was", 1, true, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        mouse.click (e.buttons[Editor::settingsButton]);
+        ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return isFullyShown (settings); }));
+
+        if (c.change)
+            settings.getComboBoxes()[0]->setSelectedItemIndex (c.level, juce::sendNotificationSync);
+
+        if (c.noFolder)
+        {
+            ASSERT_TRUE (folder.moveFileTo (movedAway));
+            ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+        }
+
+        {
+            std::optional<ScratchSettings::ShortWrites> fullDisk;
+
+            if (c.fullDisk)
+                fullDisk.emplace (10);
+
+            mouse.click (e.buttons[Editor::settingsButton]);
+        }
+
+        if (c.noFolder)
+        {
+            folder.deleteFile();
+            movedAway.moveFileTo (folder);
+        }
+
+        EXPECT_FALSE (settings.isVisible());
+        EXPECT_EQ (processor->globalSettings[outputLevelSetting].load(), c.level);
+        const bool saved = ! c.fullDisk && ! c.noFolder;
+
+        if (saved)
+        {
+            EXPECT_EQ (storedLevel(), c.level);
+            EXPECT_FALSE (e.innerDialog->isVisible());
+        }
+        else if (! c.change)
+        {
+            EXPECT_FALSE (e.innerDialog->isVisible()) << "nothing to write";
+        }
+        else
+        {
+            EXPECT_NE (storedLevel(), c.level);
+            EXPECT_TRUE (dialogShows ("Settings not saved.")) << e.innerDialog->lblTitle->getText();
+            EXPECT_EQ (e.innerDialog->lblMessage->getText(),
+                       "The settings could not be saved to the file\n" + settingsFile.getFullPathName()
+                           + "\nThey are kept only until you close the plug-in.");
+            EXPECT_FALSE (e.innerDialog->cancelButton->isVisible());
+            clickDialogButton ("OK");
+        }
+    }
+
+    // A change that could not be written is written at the next close.
+    mouse.click (e.buttons[Editor::settingsButton]);
+    ASSERT_TRUE (GuiTestSupport::pumpUntil ([&] { return isFullyShown (settings); }));
+    mouse.click (e.buttons[Editor::settingsButton]);
+    EXPECT_EQ (storedLevel(), 1);
+    EXPECT_FALSE (e.innerDialog->isVisible());
 }
 
 TEST_F (EditorTest, ClosingTheSettingsPanelAppliesTheTooltipSetting)

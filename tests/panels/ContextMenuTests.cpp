@@ -5,6 +5,7 @@
 #include "../support/GuiTestSupport.h"
 #include "../support/MenuReader.h"
 #include "../support/ModalScript.h"
+#include "../support/ScratchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,45 @@ TEST_F (MidiMenu, SavingProposesMidiMapXmlInTheWorkingFolderAndWritesTheChosenFi
     EXPECT_EQ (rpt->getIntAttribute ("CC"), 21);
     EXPECT_EQ (rpt->getIntAttribute ("Max"), 99);
     EXPECT_TRUE (messages.empty());
+
+    folder.deleteRecursively();
+}
+
+// A failed save said nothing, and the map was gone after a restart.
+TEST_F (MidiMenu, SavingToAPlaceThatCannotBeWrittenSaysSoAndWhere)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("zk417-menu-save");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto notAFolder = folder.getChildFile ("file");
+    ASSERT_TRUE (notAFolder.replaceWithText ("not a folder"));
+
+    const struct { const char* what; juce::File target; bool fullDisk; } cases[] = {
+        { "a file where the folder should be", notAFolder.getChildFile ("Mine.xml"), false },
+        { "a full disk", folder.getChildFile ("Full.xml"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        messages.clear();
+        chosenFile = juce::URL (c.target);
+
+        {
+            std::unique_ptr<ScratchSettings::ShortWrites> fullDisk;
+
+            if (c.fullDisk)
+                fullDisk = std::make_unique<ScratchSettings::ShortWrites> (10);
+
+            menu.handleResult (rptRate, CContextMenu::saveMidiMapFile);
+        }
+
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (messages[0].title, "MIDI Map");
+        EXPECT_EQ (messages[0].message, "The MIDI map could not be saved to the file\n" + c.target.getFullPathName());
+        EXPECT_EQ (messages[0].firstButton, "Ouch...");
+    }
 
     folder.deleteRecursively();
 }
