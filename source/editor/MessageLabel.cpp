@@ -260,6 +260,13 @@ juce::StringArray MessageLabel::fitLines (const juce::String& text, const juce::
         paragraphs.emplace_back (pieces);
     }
 
+    // A name never breaks in the middle: one wider than a line gives way in
+    // its middle instead.
+    for (auto& paragraph : paragraphs)
+        for (int i = 0; i < paragraph.pieces.size(); ++i)
+            while (! fitter.fits (paragraph.showPiece (i)) && paragraph.pieces[i].trimEnd().length() - paragraph.cut[(size_t) i] > 2)
+                ++paragraph.cut[(size_t) i];
+
     maxLines = juce::jmax (1, maxLines);
     auto lines = fitter.layOut (paragraphs);
 

@@ -4,10 +4,11 @@
 
 // The message of the dialog: its text is kept whole, and it is drawn within
 // the room it is given (clear of the title and the buttons), centred line by
-// line. Lines break at spaces and after path separators, and a word wider
-// than a line where the line is full; when the lines are still too many, the
-// middle of a path (else of the longest paragraph) gives way to an ellipsis,
-// a whole folder or word at a time.
+// line. Lines break at spaces and after path separators; a word or folder
+// wider than a line gives way to an ellipsis in its middle, and when the
+// lines are still too many, so do folders in the middle of a path, then
+// characters of the widest word, then words in the middle of the longest
+// paragraph.
 class MessageLabel : public juce::Label
 {
 public:
