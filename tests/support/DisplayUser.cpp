@@ -1,32 +1,15 @@
 #include "DisplayUser.h"
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace
-{
-    struct Connection
-    {
-        Connection() : display (XOpenDisplay (nullptr)) {}
-
-        ~Connection()
-        {
-            if (display != nullptr)
-            {
-                XSync (display, False);
-                XCloseDisplay (display);
-            }
-        }
-
-        Display* const display;
-    };
-}
-
 std::vector<std::uint32_t> DisplayUser::grab (unsigned long window, int width, int height)
 {
     std::vector<std::uint32_t> pixels;
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return pixels;
@@ -61,7 +44,7 @@ std::vector<std::uint32_t> DisplayUser::grabScreen (int& width, int& height)
     width = height = 0;
 
     {
-        const Connection c;
+        const XConnection c;
 
         if (c.display == nullptr)
             return {};
@@ -76,7 +59,7 @@ std::vector<std::uint32_t> DisplayUser::grabScreen (int& width, int& height)
 
 void DisplayUser::moveTo (int x, int y)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display != nullptr)
         XTestFakeMotionEvent (c.display, -1, x, y, CurrentTime);
@@ -84,7 +67,7 @@ void DisplayUser::moveTo (int x, int y)
 
 void DisplayUser::click (int x, int y, unsigned int button)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return;
@@ -96,7 +79,7 @@ void DisplayUser::click (int x, int y, unsigned int button)
 
 void DisplayUser::pressKey (const char* keyName)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return;
@@ -110,7 +93,7 @@ void DisplayUser::pressKey (const char* keyName)
 
 void DisplayUser::pressKeyWith (const char* modifierName, const char* keyName)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return;
@@ -125,7 +108,7 @@ void DisplayUser::pressKeyWith (const char* modifierName, const char* keyName)
 
 void DisplayUser::giveKeyboardTo (unsigned long window)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display != nullptr)
         XSetInputFocus (c.display, (Window) window, RevertToParent, CurrentTime);
@@ -133,7 +116,7 @@ void DisplayUser::giveKeyboardTo (unsigned long window)
 
 int DisplayUser::countTopLevelWindows()
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return 0;

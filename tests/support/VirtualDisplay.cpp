@@ -12,27 +12,19 @@
 //   BadWindow (a window of another test process that has just closed) are
 //   passed over; every other error goes to Xlib.
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 
 #include <initializer_list>
 
 namespace
 {
-    XErrorHandler previousHandler = nullptr;
-
-    int passOverHarmlessErrors (Display* display, XErrorEvent* event)
-    {
-        if (event->error_code == BadAtom || event->error_code == BadWindow)
-            return 0;
-
-        return previousHandler != nullptr ? previousHandler (display, event) : 0;
-    }
-
     struct VirtualDisplay
     {
         VirtualDisplay()
         {
-            previousHandler = XSetErrorHandler (passOverHarmlessErrors);
+            passOverHarmlessXErrors();
             display = XOpenDisplay (nullptr);
 
             if (display != nullptr)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -23,36 +25,6 @@
 
 namespace
 {
-    // A connection of its own for each call, as DisplayUser makes them.
-    struct Connection
-    {
-        Connection() : display (XOpenDisplay (nullptr)) {}
-
-        ~Connection()
-        {
-            if (display != nullptr)
-            {
-                XSync (display, False);
-                XCloseDisplay (display);
-            }
-        }
-
-        Display* const display;
-    };
-
-    // A window that another program has just closed is no reason to end the
-    // tests (JUCE installs a tolerant handler only in its own applications);
-    // every other error goes to Xlib.
-    XErrorHandler previousHandler = nullptr;
-
-    int passOverHarmlessErrors (Display* display, XErrorEvent* event)
-    {
-        if (event->error_code == BadWindow || event->error_code == BadAtom)
-            return 0;
-
-        return previousHandler != nullptr ? previousHandler (display, event) : 0;
-    }
-
     // Starts a program that ends when this process ends, however it ends.
     // Its output goes to the log; keepOpen is handed to it as descriptor 3.
     pid_t start (const std::vector<std::string>& arguments, int log, int keepOpen = -1)
@@ -131,7 +103,7 @@ namespace
 
     bool windowManagerIsUp()
     {
-        const Connection c;
+        const XConnection c;
 
         if (c.display == nullptr)
             return false;
@@ -159,7 +131,7 @@ namespace
     public:
         void SetUp() override
         {
-            previousHandler = XSetErrorHandler (passOverHarmlessErrors);
+            passOverHarmlessXErrors();
 
             // What the two programs say, for when they fail to start.
             char logName[] = "/tmp/zk417-desktop-XXXXXX";
@@ -198,7 +170,7 @@ namespace
                 const auto r = ::waitpid (xvfbPid, &status, WNOHANG);
                 return r == 0 ? std::string ("running") : "ended, status " + std::to_string (status);
             };
-            const bool opens = waitUntil ([] { return Connection().display != nullptr; }, 20000);
+            const bool opens = waitUntil ([] { return XConnection().display != nullptr; }, 20000);
             ASSERT_TRUE (opens) << "the display does not open; Xvfb " << xvfbStatus() << ":\n" << readAll (log);
 
             start ({ "openbox", "--sm-disable" }, log);
@@ -234,7 +206,7 @@ namespace
     // (NormalState, IconicState), WithdrawnState for one it has not.
     long stateOf (juce::Component& topLevelWindow)
     {
-        const Connection c;
+        const XConnection c;
         const auto window = clientOf (topLevelWindow);
 
         if (c.display == nullptr || window == 0)
@@ -265,7 +237,7 @@ bool WindowManager::isRunning()
 
 void WindowManager::activate (juce::Component& topLevelWindow)
 {
-    const Connection c;
+    const XConnection c;
     const auto window = clientOf (topLevelWindow);
 
     if (c.display == nullptr || window == 0)
@@ -284,7 +256,7 @@ void WindowManager::activate (juce::Component& topLevelWindow)
 
 void WindowManager::minimise (juce::Component& topLevelWindow)
 {
-    const Connection c;
+    const XConnection c;
     const auto window = clientOf (topLevelWindow);
 
     if (c.display != nullptr && window != 0)
@@ -303,7 +275,7 @@ bool WindowManager::isMinimised (juce::Component& topLevelWindow)
 
 bool WindowManager::holdsKeyboard (juce::Component& topLevelWindow)
 {
-    const Connection c;
+    const XConnection c;
     const auto window = clientOf (topLevelWindow);
 
     if (c.display == nullptr || window == 0)
