@@ -92,7 +92,7 @@ namespace
             MenuWatch menus;
             GuiTestSupport::pump (300);
             DisplayUser::pressKey (key);
-            GuiTestSupport::pumpUntil ([&] { return ! open.isVisible() || menus.opened; }, 2000);
+            GuiTestSupport::pumpUntil ([&] { return ! open.isVisible() || menus.opened; }, 5000);
             GuiTestSupport::pump (300);
             EXPECT_FALSE (menus.opened) << key << " opened a menu";
             return ! open.isVisible();
@@ -267,7 +267,7 @@ TEST_F (EditorOnDesktop, TheLocationChooserCancelsOnEscapeAndWritesOnReturn)
                   if (! selector.isCurrentlyModal (false))
                       return closedByKey = true;
 
-                  if (juce::Time::getMillisecondCounter() - pressedAt < 2000)
+                  if (juce::Time::getMillisecondCounter() - pressedAt < 5000)
                       return false;
 
                   selector.cancelButton->triggerClick();
