@@ -53,6 +53,9 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     if (isUpdateCheckDue())
         startUpdateCheckThread();
 
+    // What writers killed on the way left in the folder.
+    BinaryFile::removeAbandonedTemporaries (BinaryFile::fromPath (settingsFolder));
+
     loadSettings();
 
     // A default map or bank that is there but cannot be used is kept aside
@@ -76,11 +79,7 @@ Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
     if (bankSaveFailed)
         notSaved.add (BinaryFile::fromPath (defaultBankPath).getFileName());
 
-    if (! saveSettings())
-        notSaved.add ("Settings.xml");
-
-    if (! saveMidiMap (midiMapPath))
-        notSaved.add (BinaryFile::fromPath (midiMapPath).getFileName());
+    notSaved.addArray (saveSettingsAndMidiMap());
 
     // Nobody is left to be told but the one who started the program.
     if (wrapperType == wrapperType_Standalone && ! notSaved.isEmpty())

@@ -4,8 +4,10 @@
 #include "BinaryFile.h"
 #include "BypassDelay.h"
 #include "EngineSlot.h"
+#include "FolderLock.h"
 #include "GlobalSettings.h"
 #include "MakerSite.h"
+#include "MidiMap.h"
 #include "MidiMapEntry.h"
 #include "MidiOutQueue.h"
 #include "ParameterTable.h"
@@ -217,9 +219,31 @@ private:
     bool writeDefaultBank (int number);
     void applyFirstProgram();
 
-    // Reads the default map, keeping aside one that is there but cannot be used.
+    // Settings.xml and MidiMap.xml, shared with every other copy. A copy
+    // writes only what it changed since it last read or wrote them, into the
+    // files as they are now and under the folder's lock, so that its close
+    // never undoes what another copy saved. A start only reads them (a file
+    // read and refused is kept aside when the lock is free at once).
+    juce::File settingsFile() const;
+    GlobalSettings::Values currentSettings() const;
+    bool writeSettingsChanges (const FolderLock& folderLock);
     void openDefaultMidiMap();
-    bool readMidiMap (const juce::File& file, BinaryFile::Identity& identityRead);
+    MidiMap::Values currentMidiMap() const;
+    void setMidiMap (const MidiMap::Values& values);
+    bool midiMapNeedsWriting();
+    bool writeMidiMapChanges (const FolderLock& folderLock);
+
+    // At close: writes what changed of both, waiting for the lock once.
+    // Returns the names of the files that could not be saved.
+    juce::StringArray saveSettingsAndMidiMap();
+
+    // Guards the values below and orders this copy's writes of the two files.
+    std::mutex sharedFilesMutex;
+    GlobalSettings::Values settingsAsFiled {};
+    MidiMap::Values midiMapAsFiled {};
+
+    // Every wait of this copy for the folder's lock.
+    FolderLockWaits folderLockWaits;
 
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);

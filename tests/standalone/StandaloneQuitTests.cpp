@@ -32,7 +32,8 @@ namespace
 
 // JUCE's standalone holder on Linux ends on SIGTERM and SIGHUP without
 // running the processor's destructor, so the settings and the MIDI map were
-// never written. Both now quit the program the way closing it does.
+// never written. Both now quit the program the way closing it does (which
+// writes what is missing or changed).
 TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
 {
     const struct { int signal; const char* name; } cases[] = { { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
@@ -69,9 +70,9 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
             << (WIFSIGNALED (status) ? "ended by the signal itself" : "exit status " + std::to_string (WEXITSTATUS (status)))
             << "\n" << log.loadFileAsString();
 
-        const auto settingsText = settings.loadFileAsString();
-        EXPECT_TRUE (settingsText.contains ("<SETTING ID=\"glb_stt\" Value=\"0\">Show Tool Tips</SETTING>")) << settingsText;
-        EXPECT_TRUE (settingsText.contains ("<SETTING ID=\"glb_olv\" Value=\"2\">Output Level</SETTING>")) << settingsText;
+        // Nothing was changed in the settings, so the file stays as it was;
+        // the missing map is written whole.
+        EXPECT_EQ (settings.loadFileAsString(), "<ZK417SETTINGS><SETTING ID=\"glb_stt\" Value=\"0\"/></ZK417SETTINGS>");
 
         const auto written = juce::parseXML (map);
         ASSERT_NE (written, nullptr) << "no MIDI map was written";
@@ -119,14 +120,16 @@ TEST (Standalone, SaysOnStandardErrorWhichFilesItCouldNotSave)
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false)));
 
+    // A settings file it cannot use is kept aside as the processor starts.
+    ASSERT_TRUE (folder.getChildFile ("Settings.xml").replaceWithText ("broken"));
+
     // The output comes through a pipe: the limit would stop a log file too.
     ChildProcess::Options options;
     options.fileSizeLimit = 100; // the date stamp fits, none of the other files does
     ChildProcess program (ZK417_STANDALONE, options);
     ASSERT_TRUE (program.isRunning());
 
-    // The lock file (empty, so it fits) appears when the processor tries to write the missing bank.
-    const bool started = waitFor ([&] { return folder.getChildFile (".ZK417.lock").existsAsFile(); }, 30000);
+    const bool started = waitFor ([&] { return folder.getChildFile ("Settings.unusable-1.xml").existsAsFile(); }, 30000);
     juce::Thread::sleep (500);
 
     ::kill (program.getPid(), SIGTERM);
