@@ -308,7 +308,9 @@ TEST_F (SettingsFolder, UsableAndMissingFilesAreNotMoved)
 
 //==============================================================================
 // A dangling link named like one of the files made the write create a file
-// wherever the link pointed. The link is replaced instead.
+// wherever the link pointed. The link is replaced instead; one at the bank's
+// name, which leads to no bank, is kept aside first like any bank file that
+// cannot be used.
 TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
 {
     const auto elsewhere = folder().getSiblingFile ("elsewhere");
@@ -348,7 +350,9 @@ TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
         EXPECT_EQ (readBytes (existing), "left alone");
     }
 
-    EXPECT_TRUE (keptCopies().isEmpty());
+    const auto keptLink = [] (int number) { return typeAt (UnusableFile::keptName (file (bankName), number)) == S_IFLNK; };
+    EXPECT_EQ (keptCopies().size(), 2);
+    EXPECT_TRUE (keptLink (1) && keptLink (2));
     elsewhere.deleteRecursively();
 }
 
