@@ -105,14 +105,16 @@ TEST_F (BankFileLoss, RunningCopiesKeepTheirProgramsAndWriteThemBack)
     }
 }
 
-// What may come between the loss and the write back: the new copy stores
-// into the factory bank it wrote, or a running copy stores first. Each
+// What may come between the loss and the write back: a store into the
+// factory bank that a new copy wrote (by the new copy or by the running
+// one), or a store by the running copy before any new copy starts. Each
 // program stored is kept, and so is each one the running copy held.
 TEST_F (BankFileLoss, StoresAfterTheLossKeepEveryProgram)
 {
-    const struct { const char* what; bool newCopyStores; } cases[] = {
-        { "the new copy stores into the factory bank it wrote", true },
-        { "the running copy stores after the file was deleted", false },
+    const struct { const char* what; bool newCopyFirst; bool newCopyStores; } cases[] = {
+        { "the new copy stores into the factory bank it wrote", true, true },
+        { "the running copy stores into the factory bank the new copy wrote", true, false },
+        { "the running copy stores before a new copy starts", false, false },
     };
 
     for (const auto& c : cases)
@@ -123,21 +125,24 @@ TEST_F (BankFileLoss, StoresAfterTheLossKeepEveryProgram)
 
         auto running = runningCopyWith (3, "Held by the running copy", 33);
         bankFile().deleteFile();
-        Zk417_ex9AudioProcessor newCopy;
+        std::unique_ptr<Zk417_ex9AudioProcessor> newCopy;
 
-        if (c.newCopyStores)
-            ASSERT_TRUE (storeMarked (newCopy, 5, "Stored by the new copy", 55));
-        else
-            ASSERT_TRUE (storeMarked (*running, 5, "Stored by the new copy", 55));
+        if (c.newCopyFirst)
+            newCopy = std::make_unique<Zk417_ex9AudioProcessor>();
+
+        ASSERT_TRUE (storeMarked (c.newCopyStores ? *newCopy : *running, 5, "Stored after the loss", 55));
+
+        if (newCopy == nullptr)
+            newCopy = std::make_unique<Zk417_ex9AudioProcessor>();
 
         const auto names = running->getStoredProgramNames();
         EXPECT_EQ (names[3], "Held by the running copy");
-        EXPECT_EQ (names[5], "Stored by the new copy");
+        EXPECT_EQ (names[5], "Stored after the loss");
 
         EXPECT_TRUE (runMessagesUntil ([] { return nameInFile (3) == "Held by the running copy"; }));
-        EXPECT_EQ (nameInFile (5), "Stored by the new copy");
-        EXPECT_EQ (newCopy.getStoredProgramNames()[3], "Held by the running copy");
-        EXPECT_EQ (intensityOf (newCopy, 5), 55);
+        EXPECT_EQ (nameInFile (5), "Stored after the loss");
+        EXPECT_EQ (newCopy->getStoredProgramNames()[3], "Held by the running copy");
+        EXPECT_EQ (intensityOf (*newCopy, 5), 55);
     }
 }
 
