@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wold-style-cast", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wcast-align", "-Wextra-semi", "-Wunused-parameter")
+// The SDK's headers, as JUCE ships them, shadow names of their own.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field-in-constructor")
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 

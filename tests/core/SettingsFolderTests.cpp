@@ -253,6 +253,16 @@ TEST_F (SettingsFolder, UnreadableFilesAreKeptBesideTheNewOnes)
             ASSERT_TRUE (processorLivesAndEnds());
 
             const auto kept = UnusableFile::keptName (file (name), 2);
+
+            // A bank file that cannot be opened is no verdict on its content: it stays as it is.
+            if (juce::String (name) == bankName)
+            {
+                EXPECT_FALSE (kept.exists());
+                ::chmod (file (name).getFullPathName().toRawUTF8(), 0644);
+                EXPECT_EQ (readBytes (file (name)), "the user's");
+                continue;
+            }
+
             ::chmod (kept.getFullPathName().toRawUTF8(), 0644);
             EXPECT_EQ (readBytes (kept), "the user's");
             expectFreshFile (name);

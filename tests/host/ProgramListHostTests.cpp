@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wold-style-cast", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wcast-align", "-Wextra-semi", "-Wunused-parameter")
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field-in-constructor")
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
