@@ -12,8 +12,9 @@ namespace Steinberg
 // JUCE 7.0.5's VST3 wrapper never does: updateHostDisplay passes on a new
 // program number and new parameter titles, not new program names, and hosts
 // (JUCE's own among them) keep the names they read when they loaded the
-// plug-in. The host's component handler, which the wrapper hands the
-// processor as it is connected, also serves as the unit handler, through
+// plug-in. The wrapper hands the processor the host's component handler when
+// it connects the plug-in's two halves (only if the host set the handler
+// before that); asked for it, the handler gives the unit handler, through
 // which a plug-in says that its program list changed.
 class HostProgramNames
 {

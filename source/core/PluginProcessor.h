@@ -16,8 +16,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class BankFileWatch;
-
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -25,6 +23,8 @@ class BankFileWatch;
 #include <optional>
 #include <memory>
 #include <vector>
+
+class BankFileWatch;
 
 // The plug-in's processor: owns the parameters, the programs, the MIDI map,
 // the global settings, the update-check result, the outgoing controller queue
