@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "BankFileWatch.h"
 #include "BinaryFile.h"
 #include "ParameterValue.h"
 #include "PluginEditor.h"
@@ -70,13 +71,18 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     buildEngine (engineSampleRate, 1);
 
     makeProgramCurrent (0);
+
+    // Takes up what other copies write, also without the editor.
+    bankFileWatch = BankFileWatch::start (*this);
 }
 
 Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
 {
+    BankFileWatch::stop (std::move (bankFileWatch));
+
     juce::StringArray notSaved;
 
-    if (bankSaveFailed)
+    if (hasBankChangesNotSaved())
         notSaved.add (BinaryFile::fromPath (defaultBankPath).getFileName());
 
     notSaved.addArray (saveSettingsAndMidiMap());
@@ -322,7 +328,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
 
     const RecordGuard::Lock records (recordGuard);
     ProgramText::setTextField (bank[index].name, newName.toRawUTF8());
-    unsavedRecords.set ((size_t) index); // kept when the file is read again
+    renamedRecords.set ((size_t) index); // kept when the file is read again
 }
 
 //==============================================================================

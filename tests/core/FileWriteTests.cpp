@@ -20,6 +20,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -44,6 +45,21 @@ namespace
     }
 
     // The writers' hidden temporaries: ".<name>-<hex>.tmp".
+    // True when a writer holds the temporary: only then may nobody take it.
+    // (Between its creation and its lock, a cleaner may take it, and the
+    // writer then starts again under another name.)
+    bool isHeldByItsWriter (const juce::String& name)
+    {
+        const auto fd = ::open (folder().getChildFile (name).getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const bool held = ::flock (fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close (fd);
+        return held;
+    }
+
     juce::StringArray temporaries()
     {
         juce::StringArray names;
@@ -188,7 +204,9 @@ TEST_F (FileWrites, ATemporaryStillBeingWrittenIsLeftToItsWriter)
             ::kill (writer, SIGSTOP);
             ::waitpid (writer, nullptr, WUNTRACED);
 
-            if (! temporaries().isEmpty())
+            const auto found = temporaries();
+
+            if (found.size() == 1 && isHeldByItsWriter (found[0]))
                 break;
 
             ::kill (writer, SIGCONT);

@@ -308,7 +308,9 @@ TEST_F (SettingsFolder, UsableAndMissingFilesAreNotMoved)
 
 //==============================================================================
 // A dangling link named like one of the files made the write create a file
-// wherever the link pointed. The link is replaced instead.
+// wherever the link pointed. The link is replaced instead; one at the bank's
+// name, which leads to no bank, is kept aside first like any bank file that
+// cannot be used.
 TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
 {
     const auto elsewhere = folder().getSiblingFile ("elsewhere");
@@ -349,8 +351,12 @@ TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
     }
 
     // A link whose file cannot be used may be kept aside: the link itself.
+    // The bank's, which led to no bank, was kept aside both times.
     for (const auto& name : keptCopies())
         EXPECT_EQ (typeAt (folder().getChildFile (name)), (mode_t) S_IFLNK) << name;
+
+    EXPECT_EQ (typeAt (UnusableFile::keptName (file (bankName), 1)), (mode_t) S_IFLNK);
+    EXPECT_EQ (typeAt (UnusableFile::keptName (file (bankName), 2)), (mode_t) S_IFLNK);
 
     elsewhere.deleteRecursively();
 }
