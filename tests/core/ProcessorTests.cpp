@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using ProcessorTestSupport::drainEchoes;
 
@@ -21,6 +24,47 @@ namespace
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
         int changes = 0;
+    };
+
+    using Normalised = std::array<float, numParameters>;
+
+    Normalised valuesOf (const Zk417_ex9AudioProcessor& processor)
+    {
+        Normalised values {};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = processor.parameters[i]->getValue();
+        return values;
+    }
+
+    // What a host is told, in order: each parameter report, and each report
+    // that the program changed, with the program number and every value the
+    // processor held at that moment.
+    struct HostReports : juce::AudioProcessorListener
+    {
+        static constexpr int programReport = -1;
+        struct Report { int index; float value; int program; Normalised held; };
+
+        explicit HostReports (Zk417_ex9AudioProcessor& p) : processor (p)
+        {
+            reports.reserve (256); // the MIDI picks report on the audio thread
+            processor.addListener (this);
+        }
+
+        ~HostReports() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            reports.push_back ({ index, value, processor.getCurrentProgram(), valuesOf (processor) });
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                reports.push_back ({ programReport, 0.0f, processor.getCurrentProgram(), valuesOf (processor) });
+        }
+
+        Zk417_ex9AudioProcessor& processor;
+        std::vector<Report> reports;
     };
 
     TapeEchoDsp* currentEngine (Zk417_ex9AudioProcessor& processor)
@@ -263,6 +307,152 @@ TEST (Processor, ProgramChangesShortlyAfterAStateRestoreKeepTheValues)
         EXPECT_FLOAT_EQ (processor.parameters[P::intensity]->getValue(), expected) << c.ageMs;
         processor.removeListener (&counter);
     }
+}
+
+// A program pick, by the host or by a MIDI program change, sets every value
+// first; then each parameter whose value changed is reported once, with its
+// final value, in table order; then the program change itself. Values that
+// only passed through (the defaults a load started from) reached hosts, which
+// sent some of them back over the program's own.
+TEST (Processor, AProgramPickReportsEachChangedParameterOnceWithItsFinalValueThenTheProgram)
+{
+    const struct { const char* how; bool midi; } cases[] = { { "host", false }, { "MIDI program change", true } };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (44100.0, 64);
+        processor.globalSettings[receiveProgramChangesSetting] = 1;
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        HostReports host (processor);
+        int interimReports = 0;
+
+        for (int program : { 1, 5, 3, 9, 2, 0 })
+        {
+            const auto what = juce::String (c.how) + ", program " + juce::String (program);
+
+            // An edit that no program holds: the pick must report it undone.
+            processor.parameters[P::humLevel]->setValue (0.9f);
+            const auto before = valuesOf (processor);
+            host.reports.clear();
+
+            if (c.midi)
+            {
+                midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+            else
+            {
+                processor.setCurrentProgram (program);
+            }
+
+            const auto after = valuesOf (processor);
+            ASSERT_EQ (processor.getCurrentProgram(), program) << what;
+            ASSERT_FALSE (host.reports.empty()) << what;
+            EXPECT_NE (before[P::humLevel], after[P::humLevel]) << what;
+
+            std::array<int, numParameters> reported {}, changed {};
+            int reportedEarly = 0, outOfOrder = 0, lastIndex = -1;
+
+            for (const auto& report : host.reports)
+            {
+                if (report.index == HostReports::programReport)
+                    continue;
+
+                ++reported[(size_t) report.index];
+                interimReports += report.value != after[(size_t) report.index] ? 1 : 0;
+                reportedEarly += report.held != after ? 1 : 0;
+                outOfOrder += report.index <= lastIndex ? 1 : 0;
+                lastIndex = report.index;
+            }
+
+            for (size_t i = 0; i < changed.size(); ++i)
+                changed[i] = before[i] != after[i] ? 1 : 0;
+
+            EXPECT_EQ (reported, changed) << what << ": each changed parameter once, no other";
+            EXPECT_EQ (reportedEarly, 0) << what << ": reports made before every value was set";
+            EXPECT_EQ (outOfOrder, 0) << what << ": reports out of table order";
+
+            const auto& last = host.reports.back();
+            EXPECT_EQ (last.index, HostReports::programReport) << what << ": the program is reported last";
+            EXPECT_EQ (last.program, program) << what;
+            EXPECT_EQ (last.held, after) << what;
+            EXPECT_EQ (std::count_if (host.reports.begin(), host.reports.end(),
+                                      [] (const auto& r) { return r.index == HostReports::programReport; }), 1) << what;
+
+            // The engine holds the program's values, as before.
+            auto* dsp = currentEngine (processor);
+            ASSERT_NE (dsp, nullptr);
+
+            for (int i = 0; i < numParameters; ++i)
+                EXPECT_EQ (dsp->getParameter (i), processor.parameters[(size_t) i]->getIntegerValue()) << what << ", parameter " << i;
+        }
+
+        EXPECT_EQ (interimReports, 0) << c.how;
+    }
+}
+
+// A MIDI program change that finds the records held waits for a later
+// block; the host hears of the program when its values are set there. One
+// that another load supersedes meanwhile is still reported, so the host
+// learns the number.
+TEST (Processor, AProgramChangeLeftPendingIsReportedWhenItsValuesAreSet)
+{
+    Zk417_ex9AudioProcessor processor;
+    const ProgramRecordsProbe records (processor);
+    processor.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    HostReports host (processor);
+
+    auto changeOnAudioThread = [&processor] (int program)
+    {
+        std::thread audio ([&processor, program]
+        {
+            const auto scope = processor.enterAudioCallback();
+            processor.setCurrentProgram (program);
+        });
+        audio.join();
+    };
+
+    const auto programZero = valuesOf (processor);
+
+    {
+        const auto held = records.hold();
+        changeOnAudioThread (5);
+    }
+
+    EXPECT_TRUE (host.reports.empty()) << "nothing set, nothing reported";
+    processor.processBlock (buffer, midi);
+    const auto programFive = valuesOf (processor);
+    ASSERT_NE (programFive, programZero);
+    ASSERT_FALSE (host.reports.empty());
+
+    EXPECT_TRUE (std::all_of (host.reports.begin(), host.reports.end(), [&] (const auto& r) { return r.held == programFive; }))
+        << "reports made before every value was set";
+
+    EXPECT_EQ (host.reports.back().index, HostReports::programReport);
+    EXPECT_EQ (host.reports.back().program, 5);
+
+    // Superseded by a load on another thread (here the editor's undo, which
+    // keeps the values): the number is still reported.
+    {
+        const auto held = records.hold();
+        changeOnAudioThread (8);
+    }
+
+    host.reports.clear();
+    processor.reloadCurrentProgram();
+    processor.processBlock (buffer, midi);
+
+    ASSERT_EQ (host.reports.size(), 1u);
+    EXPECT_EQ (host.reports[0].index, HostReports::programReport);
+    EXPECT_EQ (host.reports[0].program, 8);
+    EXPECT_EQ (valuesOf (processor), programFive);
 }
 
 TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)

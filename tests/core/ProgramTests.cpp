@@ -221,20 +221,39 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
     }
 }
 
-TEST (LoadProgram, NamedParametersAreSetTwiceAndOthersOnce)
+// A parameter's listeners hear of a load once, with the value it ends at,
+// and only when that value differs from the one it had.
+TEST (LoadProgram, EachParameterIsReportedOnceWithItsFinalValueAndOnlyWhenItChanges)
 {
+    const struct { const char* what; int index; int editedTo; std::vector<float> reported; } cases[] = {
+        { "named, from its default", P::repeatRate, -1, { 27.0f / 127.0f } },
+        { "named twice: the later slot", P::bass, -1, { 90.0f / 127.0f } },
+        { "named with its current value", P::reverbVolume, 100, {} },
+        { "not named, at its default", P::intensity, -1, {} },
+        { "not named, edited: back to its default", P::echoVolume, 10, { 64.0f / 127.0f } },
+        { "named with a value passed over, at its default", P::stereoWidth, -1, {} },
+        { "named with a value passed over, edited", P::tapeLength, 3, { 64.0f / 127.0f } },
+    };
+
     Zk417_ex9AudioProcessor processor;
-    ValueRecorder named, unnamed;
-    processor.parameters[P::repeatRate]->addListener (&named);
-    processor.parameters[P::intensity]->addListener (&unnamed);
+    std::vector<ValueRecorder> recorders (std::size (cases));
 
-    processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 } }));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        if (cases[i].editedTo >= 0)
+            setLiveValue (processor, cases[i].index, cases[i].editedTo);
 
-    EXPECT_EQ (named.values, (std::vector<float> { 64.0f / 127.0f, 27.0f / 127.0f }));
-    EXPECT_EQ (unnamed.values, (std::vector<float> { 64.0f / 127.0f }));
+        processor.parameters[(size_t) cases[i].index]->addListener (&recorders[i]);
+    }
 
-    processor.parameters[P::repeatRate]->removeListener (&named);
-    processor.parameters[P::intensity]->removeListener (&unnamed);
+    processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 }, { 1, "eq_bass", 3 }, { 2, "eq_bass", 90 }, { 3, "rev_vol", 100 },
+                                         { 4, "st_wide", 300 }, { 5, "tape_len", -1 } }));
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (recorders[i].values, cases[i].reported) << cases[i].what;
+        processor.parameters[(size_t) cases[i].index]->removeListener (&recorders[i]);
+    }
 }
 
 TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
