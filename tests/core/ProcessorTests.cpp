@@ -14,6 +14,8 @@
 #include <vector>
 
 using ProcessorTestSupport::drainEchoes;
+using ProcessorTestSupport::HostReports;
+using ProcessorTestSupport::normalisedValues;
 
 namespace P = ParameterIndex;
 
@@ -24,47 +26,6 @@ namespace
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
         int changes = 0;
-    };
-
-    using Normalised = std::array<float, numParameters>;
-
-    Normalised valuesOf (const Zk417_ex9AudioProcessor& processor)
-    {
-        Normalised values {};
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = processor.parameters[i]->getValue();
-        return values;
-    }
-
-    // What a host is told, in order: each parameter report, and each report
-    // that the program changed, with the program number and every value the
-    // processor held at that moment.
-    struct HostReports : juce::AudioProcessorListener
-    {
-        static constexpr int programReport = -1;
-        struct Report { int index; float value; int program; Normalised held; };
-
-        explicit HostReports (Zk417_ex9AudioProcessor& p) : processor (p)
-        {
-            reports.reserve (256); // the MIDI picks report on the audio thread
-            processor.addListener (this);
-        }
-
-        ~HostReports() override { processor.removeListener (this); }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            reports.push_back ({ index, value, processor.getCurrentProgram(), valuesOf (processor) });
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.programChanged)
-                reports.push_back ({ programReport, 0.0f, processor.getCurrentProgram(), valuesOf (processor) });
-        }
-
-        Zk417_ex9AudioProcessor& processor;
-        std::vector<Report> reports;
     };
 
     TapeEchoDsp* currentEngine (Zk417_ex9AudioProcessor& processor)
@@ -335,7 +296,7 @@ TEST (Processor, AProgramPickReportsEachChangedParameterOnceWithItsFinalValueThe
 
             // An edit that no program holds: the pick must report it undone.
             processor.parameters[P::humLevel]->setValue (0.9f);
-            const auto before = valuesOf (processor);
+            const auto before = normalisedValues (processor);
             host.reports.clear();
 
             if (c.midi)
@@ -349,7 +310,7 @@ TEST (Processor, AProgramPickReportsEachChangedParameterOnceWithItsFinalValueThe
                 processor.setCurrentProgram (program);
             }
 
-            const auto after = valuesOf (processor);
+            const auto after = normalisedValues (processor);
             ASSERT_EQ (processor.getCurrentProgram(), program) << what;
             ASSERT_FALSE (host.reports.empty()) << what;
             EXPECT_NE (before[P::humLevel], after[P::humLevel]) << what;
@@ -393,66 +354,6 @@ TEST (Processor, AProgramPickReportsEachChangedParameterOnceWithItsFinalValueThe
 
         EXPECT_EQ (interimReports, 0) << c.how;
     }
-}
-
-// A MIDI program change that finds the records held waits for a later
-// block; the host hears of the program when its values are set there. One
-// that another load supersedes meanwhile is still reported, so the host
-// learns the number.
-TEST (Processor, AProgramChangeLeftPendingIsReportedWhenItsValuesAreSet)
-{
-    Zk417_ex9AudioProcessor processor;
-    const ProgramRecordsProbe records (processor);
-    processor.prepareToPlay (44100.0, 64);
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    buffer.clear();
-    HostReports host (processor);
-
-    auto changeOnAudioThread = [&processor] (int program)
-    {
-        std::thread audio ([&processor, program]
-        {
-            const auto scope = processor.enterAudioCallback();
-            processor.setCurrentProgram (program);
-        });
-        audio.join();
-    };
-
-    const auto programZero = valuesOf (processor);
-
-    {
-        const auto held = records.hold();
-        changeOnAudioThread (5);
-    }
-
-    EXPECT_TRUE (host.reports.empty()) << "nothing set, nothing reported";
-    processor.processBlock (buffer, midi);
-    const auto programFive = valuesOf (processor);
-    ASSERT_NE (programFive, programZero);
-    ASSERT_FALSE (host.reports.empty());
-
-    EXPECT_TRUE (std::all_of (host.reports.begin(), host.reports.end(), [&] (const auto& r) { return r.held == programFive; }))
-        << "reports made before every value was set";
-
-    EXPECT_EQ (host.reports.back().index, HostReports::programReport);
-    EXPECT_EQ (host.reports.back().program, 5);
-
-    // Superseded by a load on another thread (here the editor's undo, which
-    // keeps the values): the number is still reported.
-    {
-        const auto held = records.hold();
-        changeOnAudioThread (8);
-    }
-
-    host.reports.clear();
-    processor.reloadCurrentProgram();
-    processor.processBlock (buffer, midi);
-
-    ASSERT_EQ (host.reports.size(), 1u);
-    EXPECT_EQ (host.reports[0].index, HostReports::programReport);
-    EXPECT_EQ (host.reports[0].program, 8);
-    EXPECT_EQ (valuesOf (processor), programFive);
 }
 
 TEST (Processor, ProgramNumbersOutsideTheBankAreIgnored)
