@@ -17,8 +17,10 @@ namespace HostedPlugin
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 44100.0, int blockSize = 512);
 
     // The integer values that the host sees. JUCE's host learns of changes
-    // that the plug-in makes itself (a program load) only when they come on
-    // the plug-in's message thread, or when it sets the state.
+    // that the plug-in makes itself (a program load) when the plug-in reports
+    // them on its message thread (on Linux the host's, once an editor has
+    // been opened) or has the host read every value back, and when it sets
+    // the state.
     using Values = std::array<int, numParameters>;
     Values valuesOf (juce::AudioPluginInstance& plugin);
 
