@@ -16,11 +16,6 @@ namespace
     // resampled (768 kHz); beyond it the engine runs at device rate / 16.
     constexpr int maxResamplingFactor = 16;
 
-    // Tells the host the program number changed. Only that: the full set of
-    // change flags would make the VST3 wrapper re-read every parameter's
-    // info, which a MIDI program change must not do on the audio thread.
-    const auto programChanged = juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
-
     juce::String makeSettingsFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
@@ -293,26 +288,6 @@ void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
         return;
 
     makeProgramCurrent (index);
-}
-
-void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
-{
-    if (! isProgramNumber (index))
-        return;
-
-    // What other copies stored is taken up first (except on the audio thread).
-    refreshBank();
-
-    currentProgramNumber = index;
-    updateHostDisplay (programChanged);
-
-    if (isOutsideStateRestoreWindow())
-        loadProgram (bank[index]);
-}
-
-bool Zk417_ex9AudioProcessor::isOutsideStateRestoreWindow() const
-{
-    return juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= stateRestoreWindowMs;
 }
 
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)

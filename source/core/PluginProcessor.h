@@ -229,6 +229,16 @@ private:
 
     bool isOutsideStateRestoreWindow() const;
 
+    // Makes a bank program current and applies it (unless a state restore
+    // came just before), then tells the host the program changed.
+    void selectProgram (int number);
+
+    // Applies a record, then tells the host that the program changed when
+    // asked to (or when it supersedes a change left pending). On the audio
+    // thread, while another thread holds the records, a bank program is left
+    // pending for the next block instead.
+    void applyProgram (const ProgramRecord& record, bool reportProgramChange);
+
     // The default bank file, shared with every other copy.
     using RecordSet = std::bitset<numPrograms>;
 

@@ -6,19 +6,10 @@
 #include "SharedBankFile.h"
 
 #include <cstring>
-#include <functional>
 
 namespace
 {
     constexpr const char* writtenCategory = "Fx|Delay|Reverb|Stereo";
-    constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
-
-    // The parameter that a slot names: its id up to the zero byte, compared
-    // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
-    int parameterIndexOf (const ProgramSlot& slot) noexcept
-    {
-        return findParameterRow (std::string_view (slot.id, strnlen (slot.id, sizeof (slot.id))));
-    }
 
     // Reads a whole program or bank image into dest: the file must be a
     // regular file of exactly size bytes and begin with the magic. Bytes that
@@ -38,128 +29,6 @@ namespace
         contents.start.copyTo (dest, 0, contents.start.getSize());
         return SharedBankFile::startsWithMagic (dest);
     }
-
-    using Slots = ProgramSlot[numSlots];
-
-    // Every parameter to its table default, then each slot that names a
-    // parameter to the slot's value; host and listeners see every step.
-    //
-    // A record from a file or a state blob may hold any int. Values outside
-    // 0..127 never reach the engine, so they are passed over here and reach
-    // neither the parameter nor the host; values between the parameter's max
-    // and 127 (a switch holding 5) are held at the max. Either way the
-    // parameter and the host see only 0..1.
-    void applySlots (Zk417_ex9AudioProcessor& processor, const Slots& slots)
-    {
-        auto apply = [&processor] (int index, int value)
-        {
-            if (value < 0 || value > 127)
-                return;
-
-            auto* parameter = processor.parameters[(size_t) index];
-            const int max = parameter->getMaxValue();
-            const auto normalised = ParameterValue::toNormalised (juce::jmin (value, max), max);
-            parameter->setValue (normalised);
-            parameter->sendValueChangedMessageToListeners (normalised);
-        };
-
-        for (int i = 0; i < numParameters; ++i)
-            apply (i, parameterDescriptors[i].defaultValue);
-
-        for (const auto& slot : slots)
-        {
-            const int index = parameterIndexOf (slot);
-
-            if (index >= 0)
-                apply (index, slot.value);
-        }
-    }
-}
-
-//==============================================================================
-// The records are copied under the guard and applied after it is released,
-// so no listener or host call ever runs while another thread waits for them.
-void Zk417_ex9AudioProcessor::loadProgram (const ProgramRecord& record)
-{
-    Slots slots;
-
-    auto take = [&]
-    {
-        pendingProgram = -1; // this load is newer than any change left pending
-
-        if (&record != &currentProgram)
-            std::memcpy (&currentProgram, &record, sizeof (ProgramRecord));
-
-        std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
-    };
-
-    if (recordGuard.isAudioThread())
-    {
-        const RecordGuard::TryLock records (recordGuard);
-
-        if (! records)
-        {
-            // Another thread holds the records: the next block tries again.
-            // The audio thread loads only bank programs (MIDI program changes).
-            const auto* first = &bank[0];
-            const std::less<const ProgramRecord*> before;
-
-            if (! before (&record, first) && before (&record, first + numPrograms))
-                pendingProgram = (int) (&record - first);
-
-            return;
-        }
-
-        take();
-    }
-    else
-    {
-        const RecordGuard::Lock records (recordGuard);
-        take();
-    }
-
-    applySlots (*this, slots);
-}
-
-RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
-{
-    const int pending = pendingProgram.load();
-
-    if (pending >= 0)
-    {
-        // A later program change or a state restore since then supersedes it.
-        if (pending != currentProgramNumber.load() || ! isOutsideStateRestoreWindow())
-        {
-            pendingProgram = -1;
-        }
-        else
-        {
-            Slots slots;
-            bool taken = false;
-
-            {
-                const RecordGuard::TryLock records (recordGuard);
-
-                if (records)
-                {
-                    pendingProgram = -1;
-                    std::memcpy (&currentProgram, &bank[pending], sizeof (ProgramRecord));
-                    std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
-                    taken = true;
-                }
-            }
-
-            if (taken)
-                applySlots (*this, slots);
-        }
-    }
-
-    return RecordGuard::AudioThreadScope (recordGuard);
-}
-
-void Zk417_ex9AudioProcessor::reloadCurrentProgram()
-{
-    loadProgram (currentProgram);
 }
 
 //==============================================================================
@@ -388,16 +257,6 @@ bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
     bankNamesChanged = true;
     applyFirstProgram();
     return true;
-}
-
-// Program 0 becomes current and is applied even when it was current already.
-void Zk417_ex9AudioProcessor::applyFirstProgram()
-{
-    currentProgramNumber = 0;
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-
-    if (isOutsideStateRestoreWindow())
-        loadProgram (bank[0]);
 }
 
 bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
