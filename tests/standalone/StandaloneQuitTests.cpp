@@ -60,6 +60,32 @@ namespace
         EXPECT_LT (ms, 2.0 * baseMs + 2000.0) << "the base run ended in " << baseMs << " ms";
     }
 
+    // The program behind a proxy that never answers, in a fresh settings
+    // folder; with today's date stamp there, it starts no daily check.
+    struct ProgramBehindASilentProxy
+    {
+        ProgramBehindASilentProxy (bool withTodaysStamp, const char* logName)
+        {
+            const auto folder = ScratchSettings::folder();
+            folder.deleteRecursively();
+
+            if (withTodaysStamp)
+            {
+                EXPECT_TRUE (folder.createDirectory().wasOk());
+                EXPECT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (today()));
+            }
+
+            log = folder.getSiblingFile (logName);
+            program = std::make_unique<ChildProcess> (ZK417_STANDALONE, ChildProcess::Options {
+                                                          { "https_proxy=http://" + proxy.getAddress() },
+                                                          log.getFullPathName().toStdString() });
+        }
+
+        SilentServer proxy { SilentServer::Behaviour::acceptsAndNeverAnswers };
+        juce::File log;
+        std::unique_ptr<ChildProcess> program;
+    };
+
     // Where the program's editor shows on the screen, once it does.
     std::optional<juce::Point<int>> waitForFace (ChildProcess& program)
     {
@@ -156,35 +182,22 @@ TEST (Standalone, SavesSettingsAndMidiMapWhenEndedBySignal)
 // end: the update check it had started held the exit.
 TEST (Standalone, EndsAtOnceWhileItsUpdateCheckHangs)
 {
-    const auto folder = ScratchSettings::folder();
-
     // The base run has today's date stamp, so no check starts; the other has none.
-    const auto quit = [&] (bool withCheck)
+    const auto quit = [] (bool withCheck)
     {
-        folder.deleteRecursively();
+        ProgramBehindASilentProxy run (! withCheck, withCheck ? "standalone-silent-proxy.log" : "standalone-base.log");
+        EXPECT_TRUE (run.program->isRunning());
 
-        if (! withCheck)
-        {
-            EXPECT_TRUE (folder.createDirectory().wasOk());
-            EXPECT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (today()));
-        }
-
-        SilentServer proxy (SilentServer::Behaviour::acceptsAndNeverAnswers);
-        const auto log = folder.getSiblingFile (withCheck ? "standalone-silent-proxy.log" : "standalone-base.log");
-        ChildProcess program (ZK417_STANDALONE, { { "https_proxy=http://" + proxy.getAddress() },
-                                                  log.getFullPathName().toStdString() });
-        EXPECT_TRUE (program.isRunning());
-
-        const bool started = waitFor ([&] { return folder.getChildFile ("ZK417_DefaultBank.ZK417Bank").existsAsFile(); }, 30000);
-        EXPECT_TRUE (started) << log.loadFileAsString();
+        const auto bank = ScratchSettings::file ("ZK417_DefaultBank.ZK417Bank");
+        EXPECT_TRUE (waitFor ([&] { return bank.existsAsFile(); }, 30000)) << run.log.loadFileAsString();
 
         if (withCheck)
         {
-            EXPECT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
+            EXPECT_TRUE (run.proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
         }
 
         juce::Thread::sleep (500); // past the request's first short timers, into its long wait
-        return endBySignal (program, log);
+        return endBySignal (*run.program, run.log);
     };
 
     const auto baseMs = quit (false);
@@ -196,19 +209,12 @@ TEST (Standalone, EndsAtOnceWhileItsUpdateCheckHangs)
 // request gave up, ten seconds and more.
 TEST (Standalone, EndsAtOnceDuringCheckForUpdates)
 {
-    const auto folder = ScratchSettings::folder();
-
     // Both runs start with today's date stamp, so only the menu's check asks the site.
-    const auto quit = [&] (bool checkFirst)
+    const auto quit = [] (bool checkFirst)
     {
-        folder.deleteRecursively();
-        EXPECT_TRUE (folder.createDirectory().wasOk());
-        EXPECT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (today()));
-
-        SilentServer proxy (SilentServer::Behaviour::acceptsAndNeverAnswers);
-        const auto log = folder.getSiblingFile (checkFirst ? "standalone-manual-check.log" : "standalone-manual-base.log");
-        ChildProcess program (ZK417_STANDALONE, { { "https_proxy=http://" + proxy.getAddress() },
-                                                  log.getFullPathName().toStdString() });
+        ProgramBehindASilentProxy run (true, checkFirst ? "standalone-manual-check.log" : "standalone-manual-base.log");
+        auto& program = *run.program;
+        const auto& log = run.log;
 
         const auto face = waitForFace (program);
         EXPECT_TRUE (face.has_value()) << "the window did not show\n" << log.loadFileAsString();
@@ -219,7 +225,7 @@ TEST (Standalone, EndsAtOnceDuringCheckForUpdates)
         if (checkFirst)
         {
             checkForUpdatesFromTheMenu (*face);
-            EXPECT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
+            EXPECT_TRUE (run.proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
         }
 
         juce::Thread::sleep (500);

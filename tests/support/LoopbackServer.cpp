@@ -78,6 +78,17 @@ std::string LoopbackServer::getUnusedUrl()
     return "http://127.0.0.1:" + std::to_string (unusedPort);
 }
 
+std::string LoopbackServer::respond (const std::string& statusLine, const std::string& body)
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + std::to_string (body.size())
+             + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string LoopbackServer::redirectTo (const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 void LoopbackServer::holdAnswers()
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -24,6 +24,11 @@ public:
     // The address of a port where nothing listens.
     static std::string getUnusedUrl();
 
+    // Whole responses to serve: a status line ("404 Not Found") with a body,
+    // and a redirect.
+    static std::string respond (const std::string& statusLine, const std::string& body);
+    static std::string redirectTo (const std::string& location);
+
     // While held, a received request waits for its answer.
     void holdAnswers();
     void releaseAnswers();

@@ -42,16 +42,8 @@ namespace
         return -1;
     }
 
-    std::string respond (const std::string& statusLine, const std::string& body)
-    {
-        return "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + std::to_string (body.size())
-                 + "\r\nConnection: close\r\n\r\n" + body;
-    }
-
-    std::string redirectTo (const std::string& location)
-    {
-        return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    }
+    const auto respond = LoopbackServer::respond;
+    const auto redirectTo = LoopbackServer::redirectTo;
 
     int countEntries (const char* folder)
     {

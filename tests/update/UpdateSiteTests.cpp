@@ -18,16 +18,8 @@ namespace
 {
     const juce::String availablePrefix ("A new update is available (version: ");
 
-    std::string respond (const std::string& statusLine, const std::string& body)
-    {
-        return "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + std::to_string (body.size())
-                 + "\r\nConnection: close\r\n\r\n" + body;
-    }
-
-    std::string redirectTo (const std::string& location)
-    {
-        return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    }
+    const auto respond = LoopbackServer::respond;
+    const auto redirectTo = LoopbackServer::redirectTo;
 
     const std::string siteName = juce::URL (makerSiteUrl).getDomain().toStdString();
 
