@@ -132,16 +132,17 @@ namespace
        #pragma GCC diagnostic pop
     }
 
-    // Whether this request may leave a hanging name lookup behind when it is
-    // cancelled. A libcurl older than 7.87 does not know the option: the
-    // request goes on without it, and a cancel then waits for the lookup.
-    bool leaveLookupsBehind (CURL* easy, bool mayLeaveLookups)
+    // Lets a cancel leave a hanging name lookup behind, where libcurl stays
+    // loaded. A libcurl older than 7.87 does not know the option: the request
+    // goes on without it, and a cancel then waits for the lookup on the
+    // request's own thread (see the header).
+    void leaveLookupsBehindWhenCancelled (CURL* easy, bool mayLeaveLookups)
     {
        #if LIBCURL_VERSION_NUM >= 0x075700
-        return mayLeaveLookups && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+        if (mayLeaveLookups)
+            curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
        #else
         juce::ignoreUnused (easy, mayLeaveLookups);
-        return false;
        #endif
     }
 
@@ -207,7 +208,7 @@ juce::String CancellableRequest::fetch (const juce::URL& url, size_t maxBytes)
          || ! setOptions (transfer, url, userAgent, body))
         return {};
 
-    leaveLookupsBehind (transfer.easy, libcurl.mayLeaveLookups);
+    leaveLookupsBehindWhenCancelled (transfer.easy, libcurl.mayLeaveLookups);
 
     if (curl_multi_add_handle (transfer.multi, transfer.easy) != CURLM_OK)
         return {};

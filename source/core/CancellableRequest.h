@@ -33,10 +33,11 @@ public:
     juce::String fetch (const juce::URL& url, size_t maxBytes);
 
     // Any thread, once fetch has started or before; fetch then returns an
-    // empty text.
+    // empty text. The cancel itself never waits, and fetch returns at once
+    // too, except with a libcurl older than 7.87 (or one that could not be
+    // kept loaded): then fetch first waits for a name lookup still running,
+    // so that no thread of libcurl's is left on the request once it returns.
     void cancel();
-
-    bool isCancelled() const noexcept { return cancelled; }
 
     // Runs work unless the request is cancelled; a cancel waits until work
     // has returned, so once cancel returns, work is never started.
