@@ -30,10 +30,18 @@ extern "C" CURLcode curl_easy_setopt (CURL* handle, CURLoption option, ...)
 {
     static const auto libcurls = reinterpret_cast<SetOption> (::dlsym (RTLD_NEXT, "curl_easy_setopt"));
 
+    // libcurl's own declaration fixes the enum before the dots.
+   #if defined (__clang__)
+    #pragma clang diagnostic push
+    #pragma clang diagnostic ignored "-Wvarargs"
+   #endif
     va_list arguments;
     va_start (arguments, option);
     void* const value = va_arg (arguments, void*);
     va_end (arguments);
+   #if defined (__clang__)
+    #pragma clang diagnostic pop
+   #endif
 
     if (older && option == CURLOPT_QUICK_EXIT)
     {
