@@ -37,11 +37,17 @@ namespace
         return juce::Time::getCurrentTime().toString (true, false);
     }
 
-    // Time from SIGTERM to the program's end, or -1 when it did not end cleanly.
-    double endBySignal (ChildProcess& program, const juce::File& log)
+    // Time from a quit request (SIGTERM, or closing the window when asked
+    // to) to the program's end, or -1 when it did not end cleanly.
+    double endBySignal (ChildProcess& program, const juce::File& log, bool closeTheWindow = false)
     {
         const auto signalled = juce::Time::getMillisecondCounterHiRes();
-        ::kill (program.getPid(), SIGTERM);
+
+        if (closeTheWindow)
+            EXPECT_GT (DisplayUser::closeWindowsOf (program.getPid()), 0) << "no window of the program was found";
+        else
+            ::kill (program.getPid(), SIGTERM);
+
         const auto status = program.waitForExit (30000);
         const auto endingMs = juce::Time::getMillisecondCounterHiRes() - signalled;
 
@@ -205,12 +211,12 @@ TEST (Standalone, EndsAtOnceWhileItsUpdateCheckHangs)
 }
 
 // "Check for updates" asked the site on the message thread, which a quit
-// needs: SIGTERM during the check waited until the site answered or the
-// request gave up, ten seconds and more.
+// needs: SIGTERM or closing the window during the check waited until the site
+// answered or the request gave up, ten seconds and more.
 TEST (Standalone, EndsAtOnceDuringCheckForUpdates)
 {
     // Both runs start with today's date stamp, so only the menu's check asks the site.
-    const auto quit = [] (bool checkFirst)
+    const auto quit = [] (bool checkFirst, bool closeTheWindow)
     {
         ProgramBehindASilentProxy run (true, checkFirst ? "standalone-manual-check.log" : "standalone-manual-base.log");
         auto& program = *run.program;
@@ -229,11 +235,15 @@ TEST (Standalone, EndsAtOnceDuringCheckForUpdates)
         }
 
         juce::Thread::sleep (500);
-        return endBySignal (program, log);
+        return endBySignal (program, log, closeTheWindow);
     };
 
-    const auto baseMs = quit (false);
-    expectAsQuickAsTheBaseRun (quit (true), baseMs);
+    for (const bool closeTheWindow : { false, true })
+    {
+        SCOPED_TRACE (closeTheWindow ? "closing the window" : "SIGTERM");
+        const auto baseMs = quit (false, closeTheWindow);
+        expectAsQuickAsTheBaseRun (quit (true, closeTheWindow), baseMs);
+    }
 }
 
 // At shut-down nobody is left to be told that the files could not be saved,
