@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,55 +111,158 @@ namespace BinaryFile
                      ^ (counter.fetch_add (1) * 0x9e3779b97f4a7c15ull);
         }
 
+        juce::String hiddenSibling (const juce::File& file, const char* suffix)
+        {
+            return file.getSiblingFile ("." + file.getFileName() + "-"
+                                          + juce::String::toHexString ((juce::int64) temporaryNumber()) + suffix)
+                       .getFullPathName();
+        }
+
+        bool sameFile (const struct stat& a, const struct stat& b) noexcept
+        {
+            return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        }
+
+        // The path names the very file open at fd.
+        bool namesFileOpenAt (const char* path, int fd) noexcept
+        {
+            struct stat named, open;
+            return ::lstat (path, &named) == 0 && ::fstat (fd, &open) == 0 && sameFile (named, open);
+        }
+
         // A new hidden file beside the target; O_EXCL never reuses one that
-        // exists, O_NOFOLLOW never writes through a link.
+        // exists, O_NOFOLLOW never writes through a link. It is locked from
+        // the start until its writer is done with it, so that no cleaner takes
+        // it for one a killed writer left (removeAbandonedTemporaries). When a
+        // cleaner came first and removed the name, another name is taken.
         int createTemporaryBeside (const juce::File& target, juce::String& temporaryPath)
         {
             for (int attempt = 0; attempt < 100; ++attempt)
             {
-                const auto name = "." + target.getFileName() + "-"
-                                    + juce::String::toHexString ((juce::int64) temporaryNumber()) + ".tmp";
-                temporaryPath = target.getSiblingFile (name).getFullPathName();
-
+                temporaryPath = hiddenSibling (target, temporarySuffix);
                 const auto fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
-                if (fd >= 0 || errno != EEXIST)
-                    return fd;
+                if (fd < 0 && errno == EEXIST)
+                    continue;
+
+                if (fd < 0)
+                    return -1;
+
+                if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                {
+                    if (namesFileOpenAt (temporaryPath.toRawUTF8(), fd))
+                        return fd;
+                }
+                else if (errno != EWOULDBLOCK)
+                {
+                    return fd; // no locks on this file system: no cleaner can lock it either
+                }
+
+                ::close (fd);
             }
 
             return -1;
         }
 
-        // A whole copy of the data beside the target, flushed to the disk;
-        // its path is empty when that failed (nothing is left then).
-        juce::String writeTemporaryBeside (const juce::File& target, const void* data, size_t size, Identity* written)
+        // Modes tell whether a file may be written, also for root, to whom
+        // access() says yes to everything: a file without any write bit
+        // (chmod 444) is read-only for every user.
+        bool mayReplace (const juce::File& target)
         {
-            if (target == juce::File() || ! target.getParentDirectory().createDirectory().wasOk())
-                return {};
-
-            juce::String temporaryPath;
-            Descriptor out (createTemporaryBeside (target, temporaryPath));
-
-            if (out.fd < 0)
-                return {};
-
             struct stat info;
-            const bool whole = writeFully (out.fd, static_cast<const char*> (data), size)
-                                && ::fsync (out.fd) == 0
-                                && ::fstat (out.fd, &info) == 0
-                                && (juce::uint64) info.st_size == (juce::uint64) size;
+            const auto path = target.getFullPathName();
 
-            if (out.close() && whole)
+            if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+                return true; // nothing there, or a link or something else that the rename replaces
+
+            if (::geteuid() == 0)
+                return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+
+            return ::access (path.toRawUTF8(), W_OK) == 0;
+        }
+
+        // A whole copy of the data beside the target, flushed to the disk. It
+        // stays open, and so locked, until it has been moved or removed.
+        class Temporary
+        {
+        public:
+            Temporary (const juce::File& target, const void* data, size_t size, Identity* written)
             {
+                if (target == juce::File() || ! target.getParentDirectory().createDirectory().wasOk())
+                    return;
+
+                removeAbandonedTemporaries (target.getParentDirectory(), target.getFileName());
+
+                juce::String candidate;
+                file.fd = createTemporaryBeside (target, candidate);
+
+                if (file.fd < 0)
+                    return;
+
+                struct stat info;
+                const bool whole = writeFully (file.fd, static_cast<const char*> (data), size)
+                                    && ::fsync (file.fd) == 0
+                                    && ::fstat (file.fd, &info) == 0
+                                    && (juce::uint64) info.st_size == (juce::uint64) size;
+
+                if (! whole)
+                {
+                    ::unlink (candidate.toRawUTF8());
+                    return;
+                }
+
                 // A rename keeps the inode and the time, so this is the file's identity at the target too.
                 if (written != nullptr)
                     *written = identityOf (info);
 
-                return temporaryPath;
+                path = candidate;
             }
 
-            ::unlink (temporaryPath.toRawUTF8());
-            return {};
+            // Removes the temporary file when it was not moved, then lets go of it.
+            ~Temporary()
+            {
+                if (path.isNotEmpty())
+                    ::unlink (path.toRawUTF8());
+            }
+
+            bool isWritten() const noexcept { return path.isNotEmpty(); }
+            const char* getPath() const { return path.toRawUTF8(); }
+            void moved() { path = {}; }
+
+            Temporary (const Temporary&) = delete;
+            Temporary& operator= (const Temporary&) = delete;
+
+        private:
+            Descriptor file { -1 };
+            juce::String path;
+        };
+
+        // Removes the name from, but only while it still names the file that
+        // was linked to its new place: another writer may have put a new file
+        // there since, which must stay. The name is first moved to a private
+        // one, so that what is compared is what goes.
+        void unlinkIfStillLinkedTo (const juce::File& from, const struct stat& linked)
+        {
+            const auto source = from.getFullPathName();
+            const auto aside = hiddenSibling (from, ".moving");
+
+            if (::rename (source.toRawUTF8(), aside.toRawUTF8()) != 0)
+                return; // gone already
+
+            struct stat moved;
+
+            if (::lstat (aside.toRawUTF8(), &moved) == 0 && sameFile (moved, linked))
+            {
+                ::unlink (aside.toRawUTF8());
+                return;
+            }
+
+            // Another writer's file goes back; when a newer one is there by
+            // now, it stays under the private name rather than being lost.
+            if (::link (aside.toRawUTF8(), source.toRawUTF8()) == 0)
+                ::unlink (aside.toRawUTF8());
+            else if (errno != EEXIST && ::lstat (source.toRawUTF8(), &moved) != 0)
+                ::rename (aside.toRawUTF8(), source.toRawUTF8());
         }
     }
 
@@ -210,7 +316,11 @@ namespace BinaryFile
 
         if (::link (source.toRawUTF8(), destination.toRawUTF8()) == 0)
         {
-            ::unlink (source.toRawUTF8());
+            struct stat linked;
+
+            if (::lstat (destination.toRawUTF8(), &linked) == 0)
+                unlinkIfStillLinkedTo (from, linked);
+
             return true;
         }
 
@@ -299,30 +409,78 @@ namespace BinaryFile
 
     bool replace (const juce::File& target, const void* data, size_t size, Identity* written)
     {
-        const auto temporaryPath = writeTemporaryBeside (target, data, size, written);
-
-        if (temporaryPath.isEmpty())
+        if (! mayReplace (target))
             return false;
 
-        if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return true;
+        Temporary temporary (target, data, size, written);
 
-        ::unlink (temporaryPath.toRawUTF8());
-        return false;
+        if (! temporary.isWritten())
+            return false;
+
+        if (::rename (temporary.getPath(), target.getFullPathName().toRawUTF8()) != 0)
+            return false;
+
+        temporary.moved();
+        return true;
     }
 
     Creation create (const juce::File& target, const void* data, size_t size, Identity* written)
     {
-        const auto temporaryPath = writeTemporaryBeside (target, data, size, written);
+        Temporary temporary (target, data, size, written);
 
-        if (temporaryPath.isEmpty())
+        if (! temporary.isWritten())
             return Creation::failed;
 
-        if (moveWithoutReplacing (juce::File (temporaryPath), target))
+        if (moveWithoutReplacing (juce::File (temporary.getPath()), target))
+        {
+            temporary.moved();
             return Creation::created;
+        }
 
-        const auto result = errno == EEXIST ? Creation::alreadyThere : Creation::failed;
-        ::unlink (temporaryPath.toRawUTF8());
-        return result;
+        return errno == EEXIST ? Creation::alreadyThere : Creation::failed;
+    }
+
+    bool isTemporaryName (const juce::String& name, const juce::String& targetName)
+    {
+        if (! name.startsWithChar ('.') || ! name.endsWith (temporarySuffix))
+            return false;
+
+        const auto stem = name.substring (1, name.length() - (int) std::strlen (temporarySuffix));
+        const auto dash = stem.lastIndexOfChar ('-');
+        const auto number = stem.substring (dash + 1);
+
+        return dash > 0 && number.isNotEmpty() && number.length() <= 16
+                && number.containsOnly ("0123456789abcdef")
+                && (targetName.isEmpty() || stem.substring (0, dash) == targetName);
+    }
+
+    void removeAbandonedTemporaries (const juce::File& folder, const juce::String& targetName)
+    {
+        const auto folderPath = folder.getFullPathName();
+        DIR* listing = ::opendir (folderPath.toRawUTF8());
+
+        if (listing == nullptr)
+            return;
+
+        while (const auto* entry = ::readdir (listing))
+        {
+            const auto name = juce::String::fromUTF8 (entry->d_name);
+
+            if (! isTemporaryName (name, targetName))
+                continue;
+
+            const auto path = folder.getChildFile (name).getFullPathName();
+            const Descriptor file (::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat info;
+
+            // A writer holds its temporary locked until it is done with it; a
+            // name that changed hands since it was opened is not touched.
+            if (file.fd >= 0 && ::fstat (file.fd, &info) == 0 && S_ISREG (info.st_mode)
+                && ::flock (file.fd, LOCK_EX | LOCK_NB) == 0
+                && namesFileOpenAt (path.toRawUTF8(), file.fd))
+                ::unlink (path.toRawUTF8());
+        }
+
+        ::closedir (listing);
     }
 }

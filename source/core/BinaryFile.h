@@ -52,11 +52,14 @@ namespace BinaryFile
 
     // Writes the data whole or not at all: to a new temporary file beside the
     // target, flushed to the disk and checked for its size, then renamed over
-    // the target. A failed or interrupted save leaves the previous file as it
-    // was and nothing behind. The rename replaces a symbolic link at the
-    // target instead of writing where it points, so the data stay in the
-    // target's folder. Missing folders are made. False for no file. When
-    // written is given, it receives the new file's identity.
+    // the target. A failed save leaves the previous file as it was and nothing
+    // behind; what a writer killed on the way leaves is removed by the next
+    // write (removeAbandonedTemporaries). The rename replaces a symbolic link
+    // at the target instead of writing where it points, so the data stay in
+    // the target's folder. A regular file whose mode forbids writing (no
+    // write bit at all, for root too) is not replaced. Missing folders are
+    // made. False for no file. When written is given, it receives the new
+    // file's identity.
     bool replace (const juce::File& target, const void* data, size_t size, Identity* written = nullptr);
 
     // Moves whatever is at from (a file, a folder, a link) to the name to,
@@ -69,4 +72,17 @@ namespace BinaryFile
     // Writes the data as replace does, but only while nothing is at the
     // target: whatever another writer put there first is left in place.
     Creation create (const juce::File& target, const void* data, size_t size, Identity* written = nullptr);
+
+    // The temporaries are hidden files beside their target:
+    // ".<target's name>-<hex number>.tmp".
+    constexpr const char* temporarySuffix = ".tmp";
+
+    // True for such a name; of the given target's only, unless targetName is empty.
+    bool isTemporaryName (const juce::String& name, const juce::String& targetName = {});
+
+    // Removes the temporaries in the folder (of one target's, or of every
+    // one's when targetName is empty) that no living writer holds: a writer
+    // keeps its temporary locked (flock) until it has moved or removed it,
+    // so what is unlocked was left by a writer that was killed.
+    void removeAbandonedTemporaries (const juce::File& folder, const juce::String& targetName = {});
 }

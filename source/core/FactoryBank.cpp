@@ -24,4 +24,20 @@ namespace FactoryBank
         std::memcpy (&bank, getData(), sizeof (ProgramBank));
         return true;
     }
+
+    bool isFactoryRecord (const ProgramRecord& record, int number) noexcept
+    {
+        if (! isProgramNumber (number) || getSize() != sizeof (ProgramBank))
+            return false;
+
+        const auto* factory = static_cast<const ProgramRecord*> (getData()) + number;
+        return std::memcmp (&record, factory, sizeof (ProgramRecord)) == 0;
+    }
+
+    void markAsChosen (ProgramBank& bank) noexcept
+    {
+        for (int n = 0; n < numPrograms; ++n)
+            if (isFactoryRecord (bank[n], n))
+                bank[n].version = writtenRecordVersion;
+    }
 }

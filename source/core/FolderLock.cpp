@@ -10,22 +10,48 @@
 
 namespace
 {
+    using Clock = std::chrono::steady_clock;
+
+    enum class Attempt { taken, busy, cannotLock };
+
+    // Tries the lock until the deadline. Holders keep it for a few
+    // milliseconds: short pauses at first.
+    Attempt lockBefore (int fd, Clock::time_point deadline)
+    {
+        auto pause = std::chrono::microseconds (100);
+
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                return Attempt::taken;
+
+            if (errno == EINTR)
+                continue;
+
+            if (errno != EWOULDBLOCK)
+                return Attempt::cannotLock;
+
+            if (Clock::now() >= deadline)
+                return Attempt::busy;
+
+            std::this_thread::sleep_for (pause);
+            pause = std::min (pause * 2, std::chrono::microseconds (2000));
+        }
+    }
+
+    int openFolder (const juce::File& folder)
+    {
+        return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    // Only where the folder itself cannot be locked (network file systems
+    // lock only what is open for writing). Nothing but a regular file is used.
     int openLockFile (const juce::File& folder)
     {
-        if (folder == juce::File())
-            return -1;
-
-        folder.createDirectory();
         const auto path = folder.getChildFile (FolderLock::fileName).getFullPathName();
 
         // O_NONBLOCK: a FIFO at the name must not stop the caller in open().
-        constexpr int flags = O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-        auto fd = ::open (path.toRawUTF8(), O_RDWR | flags, 0644);
-
-        // A lock file that cannot be written can still be locked.
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
-            fd = ::open (path.toRawUTF8(), O_RDONLY | flags, 0644);
-
+        const auto fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
         struct stat info;
 
         if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
@@ -39,42 +65,75 @@ namespace
 }
 
 FolderLock::FolderLock (const juce::File& folder, std::chrono::milliseconds maxWait)
-    : fd (openLockFile (folder))
 {
-    if (fd < 0)
+    if (folder == juce::File())
         return;
 
-    const auto deadline = std::chrono::steady_clock::now() + maxWait;
-    // Holders keep it for a few milliseconds: short pauses at first.
-    auto pause = std::chrono::microseconds (100);
+    folder.createDirectory();
+    const auto deadline = Clock::now() + maxWait;
 
-    for (;;)
+    for (auto* openCandidate : { &openFolder, &openLockFile })
     {
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        const auto candidate = openCandidate (folder);
+
+        if (candidate < 0)
             return;
 
-        if (errno == EINTR)
-            continue;
+        const auto attempt = lockBefore (candidate, deadline);
 
-        if (errno != EWOULDBLOCK)
-            break; // no locks on this file system
-
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (attempt == Attempt::taken)
         {
-            busy = true;
-            break;
+            fd = candidate;
+            return;
         }
 
-        std::this_thread::sleep_for (pause);
-        pause = std::min (pause * 2, std::chrono::microseconds (2000));
-    }
+        ::close (candidate);
 
-    ::close (fd);
-    fd = -1;
+        if (attempt == Attempt::busy)
+        {
+            busy = true;
+            return;
+        }
+    }
+}
+
+FolderLock::FolderLock (const juce::File& folder, FolderLockWaits& waits)
+    : FolderLock (folder, waits.next())
+{
+    waits.noteResult (*this);
 }
 
 FolderLock::~FolderLock()
 {
     if (fd >= 0)
         ::close (fd); // releases the lock
+}
+
+//==============================================================================
+namespace
+{
+    juce::int64 steadyMs()
+    {
+        // Never 0, which stands for "never ran out".
+        return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now().time_since_epoch()).count() + 1;
+    }
+}
+
+std::chrono::milliseconds FolderLockWaits::next() const
+{
+    const auto ranOut = lastRanOutMs.load();
+
+    if (ranOut == 0)
+        return FolderLock::defaultWait;
+
+    const auto since = std::chrono::milliseconds (std::max<juce::int64> (0, steadyMs() - ranOut));
+    return std::min (since, FolderLock::defaultWait);
+}
+
+void FolderLockWaits::noteResult (const FolderLock& lock)
+{
+    if (lock.isBusy())
+        lastRanOutMs = steadyMs();
+    else if (lock.isHeld())
+        lastRanOutMs = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // One row of the global settings table; the row number is the index into the
@@ -25,6 +26,9 @@ enum GlobalSettingIndex
 
 namespace GlobalSettings
 {
+    // The three values, in table order.
+    using Values = std::array<int, numGlobalSettings>;
+
     extern const GlobalSettingDescriptor globalSettingDescriptors[numGlobalSettings];
 
     // The linear output gain for an output level: 2 ^ ((1.5 level - 3) / 6), in

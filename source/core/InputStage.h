@@ -6,17 +6,17 @@
 
 namespace InputStage
 {
-    // The largest input sample passed on, 360 dB above full scale: no real
-    // signal comes near it, yet the engine's largest gain from its input to
-    // any sum (the reverb's, below 1000) leaves every value far below the
-    // float's limit of 3.4e38, as does even the square of such a sample.
-    constexpr float maxMagnitude = 1.0e18f;
+    // The largest input sample passed on: +24 dBFS, more than any real signal
+    // reaches, so real audio passes bit for bit. A corrupt sample beyond it
+    // (one near the float's limit sat in the reverb and on the tape for over
+    // a minute, at full scale for tens of seconds) is held here and fades
+    // within seconds, like any loud click.
+    constexpr float maxMagnitude = 16.0f;
 
     // The input stage before the engine. A sample that is no finite number (a
     // fault further up the chain) is taken as silence; a finite one beyond
-    // maxMagnitude is held to it. Either would otherwise reach the tape and
-    // the reverb as infinity or NaN and stay there, and every later output
-    // sample would be NaN.
+    // maxMagnitude is held to it. Infinity or NaN would stay in the tape and
+    // the reverb and make every later output sample NaN.
     inline void holdSamplesInRange (float* samples, int numSamples) noexcept
     {
         // A float's bits without the sign order like its magnitude, with the

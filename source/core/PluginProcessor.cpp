@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "BankFileWatch.h"
 #include "BinaryFile.h"
 #include "ParameterValue.h"
 #include "PluginEditor.h"
@@ -14,11 +15,6 @@ namespace
     // The highest device rate of a whole multiple of a base rate that is
     // resampled (768 kHz); beyond it the engine runs at device rate / 16.
     constexpr int maxResamplingFactor = 16;
-
-    // Tells the host the program number changed. Only that: the full set of
-    // change flags would make the VST3 wrapper re-read every parameter's
-    // info, which a MIDI program change must not do on the audio thread.
-    const auto programChanged = juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
 
     juce::String makeSettingsFolder()
     {
@@ -53,6 +49,9 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     if (isUpdateCheckDue())
         startUpdateCheckThread();
 
+    // What writers killed on the way left in the folder.
+    BinaryFile::removeAbandonedTemporaries (BinaryFile::fromPath (settingsFolder));
+
     loadSettings();
 
     // A default map or bank that is there but cannot be used is kept aside
@@ -67,20 +66,21 @@ Zk417_ex9AudioProcessor::Zk417_ex9AudioProcessor()
     buildEngine (engineSampleRate, 1);
 
     makeProgramCurrent (0);
+
+    // Takes up what other copies write, also without the editor.
+    bankFileWatch = BankFileWatch::start (*this);
 }
 
 Zk417_ex9AudioProcessor::~Zk417_ex9AudioProcessor()
 {
+    BankFileWatch::stop (std::move (bankFileWatch));
+
     juce::StringArray notSaved;
 
-    if (bankSaveFailed)
+    if (hasBankChangesNotSaved())
         notSaved.add (BinaryFile::fromPath (defaultBankPath).getFileName());
 
-    if (! saveSettings())
-        notSaved.add ("Settings.xml");
-
-    if (! saveMidiMap (midiMapPath))
-        notSaved.add (BinaryFile::fromPath (midiMapPath).getFileName());
+    notSaved.addArray (saveSettingsAndMidiMap());
 
     // Nobody is left to be told but the one who started the program.
     if (wrapperType == wrapperType_Standalone && ! notSaved.isEmpty())
@@ -290,26 +290,6 @@ void Zk417_ex9AudioProcessor::setCurrentProgram (int index)
     makeProgramCurrent (index);
 }
 
-void Zk417_ex9AudioProcessor::makeProgramCurrent (int index)
-{
-    if (! isProgramNumber (index))
-        return;
-
-    // What other copies stored is taken up first (except on the audio thread).
-    refreshBank();
-
-    currentProgramNumber = index;
-    updateHostDisplay (programChanged);
-
-    if (isOutsideStateRestoreWindow())
-        loadProgram (bank[index]);
-}
-
-bool Zk417_ex9AudioProcessor::isOutsideStateRestoreWindow() const
-{
-    return juce::Time::currentTimeMillis() - lastStateRestoreMs.load() >= stateRestoreWindowMs;
-}
-
 const juce::String Zk417_ex9AudioProcessor::getProgramName (int index)
 {
     // The host's list shows the names as the editor's list does.
@@ -323,7 +303,7 @@ void Zk417_ex9AudioProcessor::changeProgramName (int index, const juce::String& 
 
     const RecordGuard::Lock records (recordGuard);
     ProgramText::setTextField (bank[index].name, newName.toRawUTF8());
-    unsavedRecords.set ((size_t) index); // kept when the file is read again
+    renamedRecords.set ((size_t) index); // kept when the file is read again
 }
 
 //==============================================================================

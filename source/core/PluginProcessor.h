@@ -4,13 +4,16 @@
 #include "BinaryFile.h"
 #include "BypassDelay.h"
 #include "EngineSlot.h"
+#include "FolderLock.h"
 #include "GlobalSettings.h"
 #include "MakerSite.h"
+#include "MidiMap.h"
 #include "MidiMapEntry.h"
 #include "MidiOutQueue.h"
 #include "ParameterTable.h"
 #include "ProgramRecord.h"
 #include "RecordGuard.h"
+#include "SharedBankFile.h"
 #include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,10 +26,13 @@
 #include <memory>
 #include <vector>
 
+class BankFileWatch;
+
 // The plug-in's processor: owns the parameters, the programs, the MIDI map,
 // the global settings, the update-check result, the outgoing controller queue
 // and the tape-echo engine.
-class Zk417_ex9AudioProcessor : public juce::AudioProcessor
+class Zk417_ex9AudioProcessor : public juce::AudioProcessor,
+                                public juce::VST3ClientExtensions
 {
 public:
     // One of the parameters, as the host sees it: a normalised value 0..1
@@ -112,10 +118,12 @@ public:
     // the settings folder's lock), so programs other copies stored are kept;
     // the whole-bank operations write the whole bank. The results of the
     // operations that write the default bank file tell whether it was saved;
-    // what they changed stays in the bank in memory either way. The bank is
-    // read again when another copy has changed the file, before the names
-    // are listed, a program is loaded by number or the bank is written (never
-    // on the audio thread); the current program is left as it is.
+    // what they changed stays in the bank in memory either way, and the next
+    // write that works carries it too. The bank is read again when another
+    // copy has changed the file: on the message thread within a second, and
+    // before the names are listed, a program is loaded by number or the bank
+    // is written or exported (never on the audio thread); the current program
+    // is left as it is.
     void loadProgram (const ProgramRecord& record);
     ProgramRecord& makeInitProgram (int number, ProgramRecord& out);
     bool initBank();
@@ -125,6 +133,15 @@ public:
     bool installFactoryBank (bool force);
     bool loadBankFile (const juce::String& path);
     bool saveBankFile (const juce::String& path);
+
+    // True while something changed here has not reached the default bank
+    // file (a write failed, or a copy that found no usable file put the
+    // factory bank where this copy's programs were). Said at shut-down.
+    bool hasBankChangesNotSaved();
+
+    // Why the last write of the default bank file failed, in a sentence for
+    // the user; empty when it worked or when the write itself failed.
+    juce::String getBankWriteProblem() const;
 
     // Names as the editor shows them: a stored program's (empty for a number
     // outside the bank), all 128 in bank order, and the current program's.
@@ -145,6 +162,10 @@ public:
     // records guard and applies a program change that an earlier block had
     // to leave pending.
     RecordGuard::AudioThreadScope enterAudioCallback();
+
+    // The VST3 host's component handler, through which the host is told
+    // that program names changed.
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     // MIDI map and MIDI input.
     void handleMidiInput (const juce::MidiMessage& message);
@@ -208,18 +229,67 @@ private:
 
     bool isOutsideStateRestoreWindow() const;
 
+    // Makes a bank program current and applies it (unless a state restore
+    // came just before), then tells the host the program changed.
+    void selectProgram (int number);
+
+    // Applies a record, then tells the host that the program changed when
+    // asked to (or when it supersedes a change left pending). On the audio
+    // thread, while another thread holds the records, a bank program is left
+    // pending for the next block instead.
+    void applyProgram (const ProgramRecord& record, bool reportProgramChange);
+
     // The default bank file, shared with every other copy.
     using RecordSet = std::bitset<numPrograms>;
+
+    // A write of the records waiting (and of this copy's records that a
+    // factory bank written in place of a lost file hides), or of the whole
+    // bank. Either way the whole bank where no usable file is.
+    enum class BankWrite { records, wholeBank };
+
+    enum class BankProblem { none, unreadable, notLocked, notKeptAside, notWritten };
+
     bool openDefaultBank();
     void refreshBank();
-    void takeUpBank (const ProgramBank& image);
+    void refreshBankLocked();
+    bool takeUpBank (const ProgramBank& image);
     bool isDefaultBankFile (const juce::String& path) const;
-    bool writeDefaultBank (int number);
+    bool writeDefaultBank (BankWrite what);
+    bool writeDefaultBankLocked (BankWrite what);
+    BinaryFile::Creation writeBankImage (BankWrite what, const SharedBankFile::Read& found);
+    void sayBankFileUnreadable();
     void applyFirstProgram();
 
-    // Reads the default map, keeping aside one that is there but cannot be used.
+    // Message thread, about twice a second: takes up what other copies
+    // wrote, writes back what a lost file took away, and tells whether the
+    // stored names changed since it was asked last.
+    bool watchBankFile();
+
+    // Settings.xml and MidiMap.xml, shared with every other copy. A copy
+    // writes only what it changed since it last read or wrote them, into the
+    // files as they are now and under the folder's lock, so that its close
+    // never undoes what another copy saved. A start only reads them (a file
+    // read and refused is kept aside when the lock is free at once).
+    juce::File settingsFile() const;
+    GlobalSettings::Values currentSettings() const;
+    bool writeSettingsChanges (const FolderLock& folderLock);
     void openDefaultMidiMap();
-    bool readMidiMap (const juce::File& file, BinaryFile::Identity& identityRead);
+    MidiMap::Values currentMidiMap() const;
+    void setMidiMap (const MidiMap::Values& values);
+    bool midiMapNeedsWriting();
+    bool writeMidiMapChanges (const FolderLock& folderLock);
+
+    // At close: writes what changed of both, waiting for the lock once.
+    // Returns the names of the files that could not be saved.
+    juce::StringArray saveSettingsAndMidiMap();
+
+    // Guards the values below and orders this copy's writes of the two files.
+    std::mutex sharedFilesMutex;
+    GlobalSettings::Values settingsAsFiled {};
+    MidiMap::Values midiMapAsFiled {};
+
+    // Every wait of this copy for the folder's lock.
+    FolderLockWaits folderLockWaits;
 
     void deleteEngine();
     void buildEngine (float baseRate, int resamplingFactor);
@@ -242,20 +312,37 @@ private:
     ProgramRecord clipboardProgram {};
     ProgramBank bank {};
     bool clipboardValid = false;
-    // Records changed here that the default bank file does not hold (a
-    // rename, a write that failed, a bank not yet saved): reading the file
-    // again keeps them.
-    RecordSet unsavedRecords;
+    // Records changed here that the default bank file does not hold: a
+    // store, a reset or a loaded bank whose write has not worked yet. The
+    // next write that works carries them; reading the file again keeps them.
+    RecordSet waitingRecords;
+    // Records the host renamed and nobody stored: kept when the file is read
+    // again, written only with the whole bank.
+    RecordSet renamedRecords;
+    // This copy's records in places where the file holds the factory bank's
+    // own records, written by a copy that found no usable file: kept, and
+    // written back.
+    RecordSet hiddenRecords;
     RecordGuard recordGuard;
 
     // Taken by non-audio threads around every read and write of the default
     // bank file, before the folder lock and the record guard. Guards the
-    // identity of the file as this copy last read or wrote it.
+    // identity of the file as this copy last read or wrote it (unknown until
+    // a read gave a verdict), and whether the bank is to be written back.
     std::mutex bankFileMutex;
     BinaryFile::Identity bankFileIdentity;
+    bool bankFileKnown = false;
+    bool bankRestoreWanted = false;
 
-    // The last write of the default bank file failed (said at shut-down).
-    std::atomic<bool> bankSaveFailed { false };
+    // No usable file holds this copy's bank: the start or a write found
+    // none and could not put one there. The next write that works does.
+    std::atomic<bool> bankFileLost { false };
+    std::atomic<BankProblem> bankProblem { BankProblem::none };
+
+    // Stored names changed since the host was told.
+    std::atomic<bool> bankNamesChanged { false };
+
+    std::shared_ptr<BankFileWatch> bankFileWatch;
 
     EngineSlot engine;
     std::optional<std::uint64_t> engineSeed;
@@ -270,6 +357,7 @@ private:
     BypassDelay bypassDelay;
 
     friend class ProgramRecordsProbe;
+    friend class BankFileWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
 };

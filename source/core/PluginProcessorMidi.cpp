@@ -3,16 +3,65 @@
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
 #include "FolderLock.h"
+#include "SharedXmlValues.h"
 #include "UnusableFile.h"
 #include "XmlFile.h"
 
-#include <cstdlib>
-#include <optional>
-
 namespace
 {
-    const juce::String rootTag ("ZK417MIDIMAP");
     const juce::String paramTag ("PARAM");
+    MidiMap::Values defaultMidiMap()
+    {
+        MidiMap::Values values;
+
+        for (int i = 0; i < numParameters; ++i)
+            values[(size_t) i].cc = parameterDescriptors[i].defaultCc;
+
+        return values;
+    }
+
+    void applyMidiMap (const juce::XmlElement& root, MidiMap::Values& values)
+    {
+        for (auto* element : root.getChildIterator())
+        {
+            if (! XmlFile::hasTag (*element, paramTag))
+                continue;
+
+            const int index = Zk417_ex9AudioProcessor::findParameterIndex (element->getStringAttribute ("ID"));
+
+            if (index < 0)
+                continue;
+
+            // Stored as read: the MIDI paths cope with any number (a controller
+            // outside 0..127 never matches, a channel above 16 sends on 16).
+            values[(size_t) index] = { XmlFile::getIntegerAttribute (*element, "CC"),
+                                       XmlFile::getIntegerAttribute (*element, "Channel"),
+                                       XmlFile::getIntegerAttribute (*element, "Min"),
+                                       XmlFile::getIntegerAttribute (*element, "Max") };
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> makeMidiMapDocument (const MidiMap::Values& values)
+    {
+        auto root = std::make_unique<juce::XmlElement> ("ZK417MIDIMAP");
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto& entry = values[(size_t) i];
+            auto* element = root->createNewChildElement (paramTag);
+            element->setAttribute ("ID", parameterDescriptors[i].id);
+            element->setAttribute ("CC", entry.cc);
+            element->setAttribute ("Channel", entry.channel);
+            element->setAttribute ("Min", entry.min);
+            element->setAttribute ("Max", entry.max);
+            element->addTextElement (parameterDescriptors[i].name);
+        }
+
+        return root;
+    }
+
+    const SharedXmlValues<MidiMap::Values> midiMapFormat { "ZK417MIDIMAP", defaultMidiMap(),
+                                                         &applyMidiMap, &makeMidiMapDocument };
 }
 
 // Runs on the audio thread: no allocation, no lock of our own, no waiting.
@@ -80,82 +129,100 @@ void Zk417_ex9AudioProcessor::handleMidiInput (const juce::MidiMessage& message)
 
 bool Zk417_ex9AudioProcessor::loadMidiMap (const juce::String& path)
 {
-    BinaryFile::Identity identityRead;
-    return readMidiMap (BinaryFile::fromPath (path), identityRead);
-}
+    const auto reading = XmlFile::read (BinaryFile::fromPath (path), midiMapFormat.rootTag);
 
-void Zk417_ex9AudioProcessor::openDefaultMidiMap()
-{
-    const auto file = BinaryFile::fromPath (midiMapPath);
-    BinaryFile::Identity identityRead;
-
-    if (readMidiMap (file, identityRead) || ! identityRead.exists)
-        return;
-
-    // The defaults are written here at shut-down; the file read is kept for the user first.
-    const FolderLock folderLock (file.getParentDirectory());
-    UnusableFile::keepAside (file, identityRead);
-}
-
-bool Zk417_ex9AudioProcessor::readMidiMap (const juce::File& file, BinaryFile::Identity& identityRead)
-{
-    if (file == juce::File())
+    if (reading.root == nullptr)
         return false;
 
-    auto root = XmlFile::readRoot (file, rootTag, &identityRead);
-
-    if (root == nullptr)
-        return false;
-
-    for (auto* element : root->getChildIterator())
-    {
-        if (! XmlFile::hasTag (*element, paramTag))
-            continue;
-
-        const int index = findParameterIndex (element->getStringAttribute ("ID"));
-
-        if (index < 0)
-            continue;
-
-        // Stored as read: the MIDI paths cope with any number (a controller
-        // outside 0..127 never matches, a channel above 16 sends on 16).
-        auto& entry = midiMap[(size_t) index];
-        entry.cc = XmlFile::getIntegerAttribute (*element, "CC");
-        entry.channel = XmlFile::getIntegerAttribute (*element, "Channel");
-        entry.min = XmlFile::getIntegerAttribute (*element, "Min");
-        entry.max = XmlFile::getIntegerAttribute (*element, "Max");
-    }
-
+    // Entries the file does not mention keep their values.
+    auto values = currentMidiMap();
+    applyMidiMap (*reading.root, values);
+    setMidiMap (values);
     return true;
 }
 
-bool Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
+// Reads only: a start waits for nothing. A file that cannot be read leaves
+// the defaults in memory and stays as it is.
+void Zk417_ex9AudioProcessor::openDefaultMidiMap()
 {
-    if (path.isEmpty())
-        return false;
+    const auto file = BinaryFile::fromPath (midiMapPath);
+    auto values = currentMidiMap();
+    const auto reading = XmlFile::read (file, midiMapFormat.rootTag);
 
-    juce::XmlElement root (rootTag);
+    if (reading.root != nullptr)
+        applyMidiMap (*reading.root, values);
+    else if (reading.verdict == XmlFile::Reading::Verdict::refused)
+        UnusableFile::keepAsideWithoutWaiting (file, reading.identity);
 
-    for (int i = 0; i < numParameters; ++i)
+    setMidiMap (values);
+    const std::lock_guard<std::mutex> access (sharedFilesMutex);
+    midiMapAsFiled = values;
+}
+
+MidiMap::Values Zk417_ex9AudioProcessor::currentMidiMap() const
+{
+    MidiMap::Values values;
+
+    for (size_t i = 0; i < values.size(); ++i)
     {
-        const auto& entry = midiMap[(size_t) i];
-        auto* element = root.createNewChildElement (paramTag);
-        element->setAttribute ("ID", parameterDescriptors[i].id);
-        element->setAttribute ("CC", entry.cc.load());
-        element->setAttribute ("Channel", entry.channel.load());
-        element->setAttribute ("Min", entry.min.load());
-        element->setAttribute ("Max", entry.max.load());
-        element->addTextElement (parameterDescriptors[i].name);
+        const auto& entry = midiMap[i];
+        values[i] = { entry.cc.load(), entry.channel.load(), entry.min.load(), entry.max.load() };
     }
 
+    return values;
+}
+
+void Zk417_ex9AudioProcessor::setMidiMap (const MidiMap::Values& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        auto& entry = midiMap[i];
+        entry.cc = values[i].cc;
+        entry.channel = values[i].channel;
+        entry.min = values[i].min;
+        entry.max = values[i].max;
+    }
+}
+
+// The whole map, to the file the user picked. The default map is shared with
+// every other copy: written under the folder's lock, or not at all.
+bool Zk417_ex9AudioProcessor::saveMidiMap (const juce::String& path)
+{
     const auto file = BinaryFile::fromPath (path);
 
-    // The default map is shared with every other copy: written under the
-    // folder's lock, and anyway when another copy holds it too long.
-    std::optional<FolderLock> folderLock;
+    if (file == juce::File())
+        return false;
 
-    if (path == midiMapPath)
-        folderLock.emplace (file.getParentDirectory());
+    const auto values = currentMidiMap();
+    const auto document = makeMidiMapDocument (values);
 
-    return XmlFile::write (root, file);
+    if (file != BinaryFile::fromPath (midiMapPath))
+        return XmlFile::write (*document, file);
+
+    const std::lock_guard<std::mutex> access (sharedFilesMutex);
+    const FolderLock folderLock (file.getParentDirectory(), folderLockWaits);
+
+    if (! folderLock.isHeld() || ! XmlFile::write (*document, file))
+        return false;
+
+    midiMapAsFiled = values;
+    return true;
+}
+
+// With sharedFilesMutex held.
+bool Zk417_ex9AudioProcessor::midiMapNeedsWriting()
+{
+    return midiMapFormat.needsWriting (BinaryFile::fromPath (midiMapPath), currentMidiMap(), midiMapAsFiled);
+}
+
+// With sharedFilesMutex held.
+bool Zk417_ex9AudioProcessor::writeMidiMapChanges (const FolderLock& folderLock)
+{
+    const auto values = currentMidiMap();
+
+    if (! midiMapFormat.writeChanges (BinaryFile::fromPath (midiMapPath), folderLock, values, midiMapAsFiled))
+        return false;
+
+    midiMapAsFiled = values;
+    return true;
 }

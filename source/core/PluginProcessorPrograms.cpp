@@ -1,33 +1,15 @@
 #include "PluginProcessor.h"
 #include "BinaryFile.h"
 #include "FactoryBank.h"
-#include "FolderLock.h"
 #include "ParameterValue.h"
 #include "ProgramText.h"
-#include "UnusableFile.h"
+#include "SharedBankFile.h"
 
 #include <cstring>
-#include <functional>
 
 namespace
 {
-    constexpr int32_t writtenVersion = 0x00010001;
     constexpr const char* writtenCategory = "Fx|Delay|Reverb|Stereo";
-    constexpr int numSlots = (int) (sizeof (ProgramRecord::slots) / sizeof (ProgramSlot));
-
-    bool startsWithMagic (const void* data) noexcept
-    {
-        int32_t magic;
-        std::memcpy (&magic, data, sizeof (magic));
-        return magic == programMagic;
-    }
-
-    // The parameter that a slot names: its id up to the zero byte, compared
-    // byte for byte with the table ids. Allocates nothing: runs on the audio thread.
-    int parameterIndexOf (const ProgramSlot& slot) noexcept
-    {
-        return findParameterRow (std::string_view (slot.id, strnlen (slot.id, sizeof (slot.id))));
-    }
 
     // Reads a whole program or bank image into dest: the file must be a
     // regular file of exactly size bytes and begin with the magic. Bytes that
@@ -45,137 +27,8 @@ namespace
 
         std::memset (dest, 0, size);
         contents.start.copyTo (dest, 0, contents.start.getSize());
-        return startsWithMagic (dest);
+        return SharedBankFile::startsWithMagic (dest);
     }
-
-    using Slots = ProgramSlot[numSlots];
-
-    // What a saved record holds beyond its parameters is zero.
-    void clearUnusedFields (ProgramRecord& record) noexcept
-    {
-        std::memset (&record.slots[numParameters], 0, sizeof (ProgramSlot) * (size_t) (numSlots - numParameters));
-        std::memset (record.reserved, 0, sizeof (record.reserved));
-    }
-
-    // Every parameter to its table default, then each slot that names a
-    // parameter to the slot's value; host and listeners see every step.
-    //
-    // A record from a file or a state blob may hold any int. Values outside
-    // 0..127 never reach the engine, so they are passed over here and reach
-    // neither the parameter nor the host; values between the parameter's max
-    // and 127 (a switch holding 5) are held at the max. Either way the
-    // parameter and the host see only 0..1.
-    void applySlots (Zk417_ex9AudioProcessor& processor, const Slots& slots)
-    {
-        auto apply = [&processor] (int index, int value)
-        {
-            if (value < 0 || value > 127)
-                return;
-
-            auto* parameter = processor.parameters[(size_t) index];
-            const int max = parameter->getMaxValue();
-            const auto normalised = ParameterValue::toNormalised (juce::jmin (value, max), max);
-            parameter->setValue (normalised);
-            parameter->sendValueChangedMessageToListeners (normalised);
-        };
-
-        for (int i = 0; i < numParameters; ++i)
-            apply (i, parameterDescriptors[i].defaultValue);
-
-        for (const auto& slot : slots)
-        {
-            const int index = parameterIndexOf (slot);
-
-            if (index >= 0)
-                apply (index, slot.value);
-        }
-    }
-}
-
-//==============================================================================
-// The records are copied under the guard and applied after it is released,
-// so no listener or host call ever runs while another thread waits for them.
-void Zk417_ex9AudioProcessor::loadProgram (const ProgramRecord& record)
-{
-    Slots slots;
-
-    auto take = [&]
-    {
-        pendingProgram = -1; // this load is newer than any change left pending
-
-        if (&record != &currentProgram)
-            std::memcpy (&currentProgram, &record, sizeof (ProgramRecord));
-
-        std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
-    };
-
-    if (recordGuard.isAudioThread())
-    {
-        const RecordGuard::TryLock records (recordGuard);
-
-        if (! records)
-        {
-            // Another thread holds the records: the next block tries again.
-            // The audio thread loads only bank programs (MIDI program changes).
-            const auto* first = &bank[0];
-            const std::less<const ProgramRecord*> before;
-
-            if (! before (&record, first) && before (&record, first + numPrograms))
-                pendingProgram = (int) (&record - first);
-
-            return;
-        }
-
-        take();
-    }
-    else
-    {
-        const RecordGuard::Lock records (recordGuard);
-        take();
-    }
-
-    applySlots (*this, slots);
-}
-
-RecordGuard::AudioThreadScope Zk417_ex9AudioProcessor::enterAudioCallback()
-{
-    const int pending = pendingProgram.load();
-
-    if (pending >= 0)
-    {
-        // A later program change or a state restore since then supersedes it.
-        if (pending != currentProgramNumber.load() || ! isOutsideStateRestoreWindow())
-        {
-            pendingProgram = -1;
-        }
-        else
-        {
-            Slots slots;
-            bool taken = false;
-
-            {
-                const RecordGuard::TryLock records (recordGuard);
-
-                if (records)
-                {
-                    pendingProgram = -1;
-                    std::memcpy (&currentProgram, &bank[pending], sizeof (ProgramRecord));
-                    std::memcpy (&slots, &currentProgram.slots, sizeof (slots));
-                    taken = true;
-                }
-            }
-
-            if (taken)
-                applySlots (*this, slots);
-        }
-    }
-
-    return RecordGuard::AudioThreadScope (recordGuard);
-}
-
-void Zk417_ex9AudioProcessor::reloadCurrentProgram()
-{
-    loadProgram (currentProgram);
 }
 
 //==============================================================================
@@ -258,7 +111,7 @@ ProgramRecord& Zk417_ex9AudioProcessor::makeInitProgram (int number, ProgramReco
     std::memset (&record, 0, sizeof (record));
 
     record.magic = programMagic;
-    record.version = writtenVersion;
+    record.version = writtenRecordVersion;
 
     const auto name = juce::String ("Init Program ") + juce::String (number);
     ProgramText::setTextField (record.name, name.toRawUTF8());
@@ -286,9 +139,11 @@ bool Zk417_ex9AudioProcessor::initBank()
         for (int n = 0; n < numPrograms; ++n)
             makeInitProgram (n, bank[n]);
 
-        unsavedRecords.set();
+        waitingRecords.set();
+        renamedRecords.reset();
     }
 
+    bankNamesChanged = true;
     return saveBankFile (defaultBankPath);
 }
 
@@ -304,7 +159,7 @@ bool Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
         auto& record = bank[number];
 
         record.magic = programMagic;
-        record.version = writtenVersion;
+        record.version = writtenRecordVersion;
         ProgramText::setTextField (record.name, name.toRawUTF8());
         ProgramText::setTextField (record.name2, name.toRawUTF8());
         ProgramText::setTextField (record.category, writtenCategory);
@@ -319,10 +174,12 @@ bool Zk417_ex9AudioProcessor::storeProgram (int number, const juce::String& name
             slot.normalised = value;
         }
 
-        unsavedRecords.set ((size_t) number);
+        waitingRecords.set ((size_t) number);
+        renamedRecords.reset ((size_t) number);
     }
 
-    return writeDefaultBank (number);
+    bankNamesChanged = true;
+    return writeDefaultBank (BankWrite::records);
 }
 
 bool Zk417_ex9AudioProcessor::importProgram (const juce::String& path)
@@ -355,15 +212,26 @@ bool Zk417_ex9AudioProcessor::exportProgram (const juce::String& path)
     return BinaryFile::replace (BinaryFile::fromPath (path), &stored, sizeof (stored));
 }
 
+// Reloaded on purpose, the factory bank reaches every copy; installed where
+// no file is, it is the factory bank as it is.
 bool Zk417_ex9AudioProcessor::installFactoryBank (bool force)
 {
     const auto file = BinaryFile::fromPath (defaultBankPath);
 
     if (force || ! file.exists())
     {
-        const RecordGuard::Lock records (recordGuard);
-        FactoryBank::copyTo (bank);
-        unsavedRecords.set();
+        {
+            const RecordGuard::Lock records (recordGuard);
+            FactoryBank::copyTo (bank);
+
+            if (force)
+                FactoryBank::markAsChosen (bank);
+
+            waitingRecords.set();
+            renamedRecords.reset();
+        }
+
+        bankNamesChanged = true;
     }
 
     return saveBankFile (defaultBankPath);
@@ -376,32 +244,30 @@ bool Zk417_ex9AudioProcessor::loadBankFile (const juce::String& path)
     if (! readImage (path, image.get(), sizeof (ProgramBank)))
         return false;
 
+    // Chosen on purpose: once saved, every copy takes it up.
+    FactoryBank::markAsChosen (*image);
+
     {
         const RecordGuard::Lock records (recordGuard);
         std::memcpy (&bank, image.get(), sizeof (ProgramBank));
-        unsavedRecords.set(); // until a save puts this bank in the default bank file
+        waitingRecords.set(); // until a save puts this bank in the default bank file
+        renamedRecords.reset();
     }
 
+    bankNamesChanged = true;
     applyFirstProgram();
     return true;
-}
-
-// Program 0 becomes current and is applied even when it was current already.
-void Zk417_ex9AudioProcessor::applyFirstProgram()
-{
-    currentProgramNumber = 0;
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
-
-    if (isOutsideStateRestoreWindow())
-        loadProgram (bank[0]);
 }
 
 bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
 {
     if (isDefaultBankFile (path))
-        return writeDefaultBank (-1);
+        return writeDefaultBank (BankWrite::wholeBank);
 
     const auto file = BinaryFile::fromPath (path);
+
+    // An export holds what every copy stored up to now.
+    refreshBank();
 
     // Checked before the unused bytes are cleared: a save that cannot start
     // leaves the bank as it was. No empty file is made first: a link at the
@@ -415,174 +281,10 @@ bool Zk417_ex9AudioProcessor::saveBankFile (const juce::String& path)
         const RecordGuard::Lock records (recordGuard);
 
         for (auto& record : bank.programs)
-            clearUnusedFields (record);
+            SharedBankFile::clearUnusedFields (record);
 
         std::memcpy (image, &bank, sizeof (ProgramBank));
     }
 
     return BinaryFile::replace (file, image, sizeof (ProgramBank));
-}
-
-//==============================================================================
-bool Zk417_ex9AudioProcessor::isDefaultBankFile (const juce::String& path) const
-{
-    return path.isNotEmpty() && BinaryFile::fromPath (path) == BinaryFile::fromPath (defaultBankPath);
-}
-
-// At construction: the default bank file, or the factory bank in its place.
-// Copies starting together may all find it missing or unusable: only the
-// file this copy read and refused is kept aside, and the factory bank is
-// written only where no file is; when another copy was first, its file is
-// read. True when the file was read.
-bool Zk417_ex9AudioProcessor::openDefaultBank()
-{
-    const auto file = BinaryFile::fromPath (defaultBankPath);
-    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
-    const FolderLock folderLock (file.getParentDirectory());
-    auto image = std::make_unique<ProgramBank>();
-
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        BinaryFile::Identity identityRead;
-
-        if (readImage (defaultBankPath, image.get(), sizeof (ProgramBank), &identityRead))
-        {
-            {
-                const RecordGuard::Lock records (recordGuard);
-                std::memcpy (&bank, image.get(), sizeof (ProgramBank));
-            }
-
-            bankFileIdentity = identityRead;
-            return true;
-        }
-
-        UnusableFile::keepAside (file, identityRead);
-
-        FactoryBank::copyTo (*image);
-
-        {
-            const RecordGuard::Lock records (recordGuard);
-            std::memcpy (&bank, image.get(), sizeof (ProgramBank));
-        }
-
-        BinaryFile::Identity written;
-        const auto creation = BinaryFile::create (file, image.get(), sizeof (ProgramBank), &written);
-
-        if (creation == BinaryFile::Creation::created)
-        {
-            bankFileIdentity = written;
-            return false;
-        }
-
-        if (creation == BinaryFile::Creation::failed)
-            break;
-    }
-
-    // The factory bank stays in memory; whatever is at the path is left alone.
-    bankSaveFailed = true;
-    return false;
-}
-
-// Takes up what other copies stored since this one last read or wrote the
-// file. Never on the audio thread: it reads a file.
-void Zk417_ex9AudioProcessor::refreshBank()
-{
-    if (recordGuard.isAudioThread())
-        return;
-
-    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
-    const auto file = BinaryFile::fromPath (defaultBankPath);
-
-    if (BinaryFile::identify (file) == bankFileIdentity)
-        return;
-
-    auto image = std::make_unique<ProgramBank>();
-    BinaryFile::Identity identityRead;
-
-    if (readImage (defaultBankPath, image.get(), sizeof (ProgramBank), &identityRead))
-        takeUpBank (*image);
-
-    bankFileIdentity = identityRead;
-}
-
-// The file's records replace those in memory, except the ones changed here
-// and not saved.
-void Zk417_ex9AudioProcessor::takeUpBank (const ProgramBank& image)
-{
-    const RecordGuard::Lock records (recordGuard);
-
-    for (int n = 0; n < numPrograms; ++n)
-        if (! unsavedRecords[(size_t) n])
-            std::memcpy (&bank[n], &image[n], sizeof (ProgramRecord));
-}
-
-// Writes the default bank file under the folder lock. For one record (a
-// number), that record replaces its place in the file as it is now, so the
-// other records stay as other copies stored them; with -1, or when there is
-// no usable file to change, the whole bank in memory is written.
-bool Zk417_ex9AudioProcessor::writeDefaultBank (int number)
-{
-    const auto file = BinaryFile::fromPath (defaultBankPath);
-
-    // A save that cannot start leaves the bank as it was.
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
-    {
-        bankSaveFailed = true;
-        return false;
-    }
-
-    const std::lock_guard<std::mutex> fileAccess (bankFileMutex);
-    const FolderLock folderLock (file.getParentDirectory());
-
-    if (folderLock.isBusy())
-    {
-        bankSaveFailed = true;
-        return false;
-    }
-
-    auto image = std::make_unique<ProgramBank>();
-    const bool oneRecord = isProgramNumber (number) && readImage (defaultBankPath, image.get(), sizeof (ProgramBank));
-
-    // The records that go to the file count as saved from here on: a change
-    // made while the file is written marks its record again.
-    RecordSet written;
-
-    {
-        const RecordGuard::Lock records (recordGuard);
-
-        if (oneRecord)
-        {
-            clearUnusedFields (bank[number]);
-            std::memcpy (&(*image)[number], &bank[number], sizeof (ProgramRecord));
-            written.set ((size_t) number);
-        }
-        else
-        {
-            for (auto& record : bank.programs)
-                clearUnusedFields (record);
-
-            std::memcpy (image.get(), &bank, sizeof (ProgramBank));
-            written = unsavedRecords;
-        }
-
-        unsavedRecords &= ~written;
-    }
-
-    BinaryFile::Identity identityWritten;
-
-    if (! BinaryFile::replace (file, image.get(), sizeof (ProgramBank), &identityWritten))
-    {
-        const RecordGuard::Lock records (recordGuard);
-        unsavedRecords |= written;
-        bankSaveFailed = true;
-        return false;
-    }
-
-    bankFileIdentity = identityWritten;
-    bankSaveFailed = false;
-
-    if (oneRecord)
-        takeUpBank (*image);
-
-    return true;
 }

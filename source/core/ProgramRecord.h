@@ -50,6 +50,9 @@ static_assert (sizeof (ProgramBank) == 857088, "program bank layout");
 // 'WPL4' as a four-character constant, stored little-endian: a record begins "4LPW".
 constexpr int32_t programMagic = ('W' << 24) | ('P' << 16) | ('L' << 8) | '4';
 
+// The version of every record written here; the factory bank's records hold 0x00010000.
+constexpr int32_t writtenRecordVersion = 0x00010001;
+
 namespace ProgramText
 {
     // The length of the first length bytes of UTF-8 text that hold whole

@@ -1,4 +1,5 @@
 #include "UnusableFile.h"
+#include "FolderLock.h"
 
 #include <cerrno>
 
@@ -44,5 +45,13 @@ namespace UnusableFile
         }
 
         return false;
+    }
+
+    void keepAsideWithoutWaiting (const juce::File& file, const BinaryFile::Identity& refused)
+    {
+        const FolderLock folderLock (file.getParentDirectory(), std::chrono::milliseconds (0));
+
+        if (folderLock.isHeld())
+            keepAside (file, refused);
     }
 }

@@ -19,5 +19,12 @@ namespace UnusableFile
     // has put a new file at the path since it was read, that one stays.
     // True when the refused file is no longer at the path, also when nothing
     // was there when it was read.
+    // Only while holding the folder's lock (FolderLock): no other copy
+    // changes the name meanwhile.
     bool keepAside (const juce::File& file, const BinaryFile::Identity& refused);
+
+    // At start-up, which waits for nothing: keeps the refused file aside when
+    // the folder's lock is free at once. Otherwise the file stays until a
+    // write replaces it, which keeps it aside first.
+    void keepAsideWithoutWaiting (const juce::File& file, const BinaryFile::Identity& refused);
 }

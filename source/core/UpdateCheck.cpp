@@ -4,6 +4,9 @@
 #include "MakerSite.h"
 #include "PluginProcessor.h"
 
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -15,6 +18,10 @@ namespace
 
     // A version text is a few bytes; nothing beyond this is read.
     constexpr size_t maxReplyBytes = 4096;
+
+    // The most of the reply's first line that a message shows: a version
+    // text, not a page that would run over the dialog.
+    constexpr int maxShownReplyLength = 32;
 
     // The date stamp is a dozen bytes. A first line that does not end within
     // this many cannot be a date, so nothing further is read.
@@ -46,33 +53,38 @@ namespace
             cancelAll();
         }
 
-        bool start (const juce::URL& request, std::shared_ptr<UpdateResult> result)
+        bool start (const juce::URL& request, const std::shared_ptr<UpdateResult>& result,
+                    std::function<void()> whenAnswered)
         {
             auto job = std::make_shared<Job>();
 
-            const std::lock_guard<std::mutex> guard (lock);
-
-            if (closed)
-                return false;
-
-            joinFinished();
-            running.reserve (running.size() + 1);
-
-            try
             {
-                std::thread thread ([job, request, result]
+                const std::lock_guard<std::mutex> guard (lock);
+
+                if (closed)
+                    return false;
+
+                joinFinished();
+                running.reserve (running.size() + 1);
+
+                try
                 {
-                    result->applyReply (job->request.fetch (request, maxReplyBytes));
-                    job->finished = true;
-                });
+                    std::thread thread ([job, request, listener = std::weak_ptr<UpdateResult> (result),
+                                         whenAnswered = std::move (whenAnswered)]
+                    {
+                        job->run (request, listener, whenAnswered);
+                    });
 
-                running.push_back ({ std::move (thread), std::move (job) });
-                return true;
+                    running.push_back ({ std::move (thread), job });
+                }
+                catch (const std::system_error&)
+                {
+                    return false;
+                }
             }
-            catch (const std::system_error&)
-            {
-                return false;
-            }
+
+            result->cancelWhenGone (std::shared_ptr<CancellableRequest> (job, &job->request));
+            return true;
         }
 
         void cancelAll()
@@ -95,6 +107,22 @@ namespace
     private:
         struct Job
         {
+            void run (const juce::URL& url, const std::weak_ptr<UpdateResult>& listener,
+                      const std::function<void()>& whenAnswered)
+            {
+                const auto reply = request.fetch (url, maxReplyBytes);
+
+                if (const auto result = listener.lock())
+                {
+                    result->applyReply (reply);
+
+                    if (whenAnswered)
+                        request.runUnlessCancelled ([&] { juce::MessageManager::callAsync (whenAnswered); });
+                }
+
+                finished = true;
+            }
+
             CancellableRequest request;
             std::atomic<bool> finished { false };
         };
@@ -105,7 +133,13 @@ namespace
             std::shared_ptr<Job> job;
         };
 
-        BackgroundChecks() = default;
+        // libcurl and the libraries it starts are set up before this owner
+        // exists, so their exit handlers run after its own: at exit, every
+        // check has been cancelled and joined before they are torn down.
+        BackgroundChecks()
+        {
+            CancellableRequest::prepareLibcurl();
+        }
 
         std::vector<Entry> takeAll()
         {
@@ -136,9 +170,24 @@ namespace
         std::vector<Entry> running;
         bool closed = false;
     };
+
+    // The reply's first line, cut short.
+    juce::String shownPartOf (const juce::String& reply)
+    {
+        const int lineEnd = reply.indexOfAnyOf ("\r\n");
+        const auto firstLine = lineEnd < 0 ? reply : reply.substring (0, lineEnd);
+        return firstLine.substring (0, maxShownReplyLength);
+    }
 }
 
 //==============================================================================
+UpdateResult::~UpdateResult()
+{
+    for (const auto& check : checksWritingHere)
+        if (const auto request = check.lock())
+            request->cancel();
+}
+
 UpdateState UpdateResult::getState() const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -174,14 +223,24 @@ void UpdateResult::applyReply (const juce::String& reply)
         return;
     }
 
-    // Used as received: a reply that goes on after the version compares greater.
+    // Compared as received: a reply that goes on after the version compares greater.
     const bool isNewer = reply.compareNatural (ourVersion) > 0;
-    const auto message = isNewer ? "A new update is available (version: " + reply + ")."
-                                 : "You're up to date.\nVersion: " + reply;
+    const auto shown = shownPartOf (reply);
+    const auto message = isNewer ? "A new update is available (version: " + shown + ")."
+                                 : "You're up to date.\nVersion: " + shown;
 
     const std::lock_guard<std::mutex> guard (lock);
     current.state = isNewer ? UpdateState::updateAvailable : UpdateState::upToDate;
     current.message = message;
+}
+
+void UpdateResult::cancelWhenGone (std::weak_ptr<CancellableRequest> request)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    checksWritingHere.erase (std::remove_if (checksWritingHere.begin(), checksWritingHere.end(),
+                                             [] (const auto& check) { return check.expired(); }),
+                             checksWritingHere.end());
+    checksWritingHere.push_back (std::move (request));
 }
 
 //==============================================================================
@@ -219,9 +278,10 @@ void UpdateCheck::check (const juce::URL& request, UpdateResult& result)
     result.applyReply (once.fetch (request, maxReplyBytes));
 }
 
-bool UpdateCheck::startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result)
+bool UpdateCheck::startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result,
+                                     std::function<void()> whenAnswered)
 {
-    return BackgroundChecks::getInstance().start (request, std::move (result));
+    return BackgroundChecks::getInstance().start (request, result, std::move (whenAnswered));
 }
 
 void UpdateCheck::cancelRunningChecks()
@@ -237,4 +297,14 @@ void UpdateCheck::waitForRunningChecks()
 void UpdateCheck::runUpdateCheck (Zk417_ex9AudioProcessor& processor)
 {
     UpdateCheck::check (UpdateCheck::makeRequestUrl (processor.updateSiteUrl), *processor.updateResult);
+}
+
+void UpdateCheck::startManualCheck (Zk417_ex9AudioProcessor& processor, std::function<void()> whenAnswered)
+{
+    if (! startInBackground (makeRequestUrl (processor.updateSiteUrl), processor.updateResult, whenAnswered))
+    {
+        // No thread to ask on: no answer, told at once.
+        processor.updateResult->applyReply ({});
+        whenAnswered();
+    }
 }

@@ -2,9 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class CancellableRequest;
 class Zk417_ex9AudioProcessor;
 
 // Result code of an update check.
@@ -18,9 +21,9 @@ enum class UpdateState : int
 
 //==============================================================================
 // The last update check's state and message, always read and written as a pair.
-// The processor and a running check share it, so a check that outlives its
-// processor writes here and never into freed memory. Message thread and update
-// threads only; the audio thread never touches it.
+// The processor owns it; a running check only listens for it, and is cancelled
+// when the last owner lets it go: nobody is left to hear its answer. Message
+// thread and update threads only; the audio thread never touches it.
 class UpdateResult
 {
 public:
@@ -31,6 +34,7 @@ public:
     };
 
     UpdateResult() = default;
+    ~UpdateResult();
 
     UpdateState getState() const;
     Snapshot get() const;
@@ -43,12 +47,17 @@ public:
     void reset();
 
     // Turns the server's reply into the state and message. An empty reply
-    // means no answer and keeps the previous message.
+    // means no answer and keeps the previous message. The reply is compared
+    // whole; the message shows its first line only, cut short.
     void applyReply (const juce::String& reply);
+
+    // The request of a check that writes here; cancelled when this goes.
+    void cancelWhenGone (std::weak_ptr<CancellableRequest> request);
 
 private:
     mutable std::mutex lock;
     Snapshot current;
+    std::vector<std::weak_ptr<CancellableRequest>> checksWritingHere;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateResult)
 };
@@ -72,8 +81,12 @@ namespace UpdateCheck
     void check (const juce::URL& request, UpdateResult& result);
 
     // Starts a check on a thread of its own and returns at once; the answer
-    // goes into result. False when no thread could be started.
-    bool startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result);
+    // goes into result, for as long as anyone else holds result: once nobody
+    // does, the check is cancelled. When given, whenAnswered then runs on the
+    // message thread (never for a cancelled check). False when no thread
+    // could be started.
+    bool startInBackground (const juce::URL& request, std::shared_ptr<UpdateResult> result,
+                            std::function<void()> whenAnswered = {});
 
     // Background checks never outlive the module: when it unloads, every check
     // still waiting for its server is cancelled (its result reads noAnswer) and
@@ -81,7 +94,11 @@ namespace UpdateCheck
     void cancelRunningChecks();
     void waitForRunningChecks();
 
-    // The update check for a processor, run on the calling thread: the help menu's
-    // "Check for updates" calls it on the message thread, then shows the result.
+    // The update check for a processor, run on the calling thread.
     void runUpdateCheck (Zk417_ex9AudioProcessor& processor);
+
+    // The help menu's "Check for updates": the same check on a thread of its
+    // own, so that neither the window nor a quit waits for the network;
+    // whenAnswered runs on the message thread once the result is in.
+    void startManualCheck (Zk417_ex9AudioProcessor& processor, std::function<void()> whenAnswered);
 }

@@ -29,10 +29,17 @@ void Zk417_ex9AudioProcessorEditor::performHelpMenuItem (int itemId)
             break;
 
         case checkForUpdates:
-            // Blocks the message thread until the server answers or the request times out.
-            UpdateCheck::runUpdateCheck (processor);
-            showUpdateResult();
+        {
+            // The window stays responsive (and a quit never waits) while the
+            // server is asked; the result shows the moment it is in.
+            const SafePointer<Zk417_ex9AudioProcessorEditor> editor (this);
+            UpdateCheck::startManualCheck (processor, [editor]
+            {
+                if (editor != nullptr)
+                    editor->showUpdateResult();
+            });
             break;
+        }
 
         case about:
             showAboutScreen();

@@ -16,8 +16,12 @@ void Zk417_ex9AudioProcessorEditor::writeProgram (int location)
 
 void Zk417_ex9AudioProcessorEditor::reportNotSaved (const juce::String& title, const juce::String& what)
 {
+    // Why, where the processor knows (the user's file left alone, for one).
+    const auto problem = processor.getBankWriteProblem();
+
     innerDialog->show (title,
                        what + " could not be saved to the bank file\n" + processor.defaultBankPath
+                           + (problem.isNotEmpty() ? "\n" + problem : juce::String())
                            + "\nIt is kept only until you close the plug-in.",
                        "OK", "CANCEL", nullptr);
 }

@@ -72,15 +72,16 @@ TEST (OutputStage, GainLimitAndCubicSoftClip)
     EXPECT_NEAR (atOne, 0.8521f, 1.0e-4f);
 }
 
-// Guard: every finite sample up to the limit passes bit for bit, whatever
-// its sign or size; beyond it a sample is held, and no number at all is silence.
+// Every finite sample up to +24 dBFS passes bit for bit, whatever its sign or
+// size; beyond it a sample is held, and no number at all is silence.
 TEST (InputStage, PassesSamplesUpToTheLimitAndHoldsOrSilencesTheRest)
 {
     constexpr float limit = InputStage::maxMagnitude;
     constexpr float inf = std::numeric_limits<float>::infinity();
     const struct { float sample, expected; } cases[] = {
         { 0.0f, 0.0f }, { -0.0f, -0.0f }, { std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() },
-        { 0.5f, 0.5f }, { -1.0f, -1.0f }, { 12345.678f, 12345.678f }, { limit, limit }, { -limit, -limit },
+        { 0.5f, 0.5f }, { -1.0f, -1.0f }, { 15.9f, 15.9f }, { limit, limit }, { -limit, -limit },
+        { 1000.0f, limit }, { -12345.678f, -limit },
         { std::nextafter (limit, inf), limit }, { -std::nextafter (limit, inf), -limit },
         { std::numeric_limits<float>::max(), limit }, { -3.4e38f, -limit },
         { inf, 0.0f }, { -inf, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f },
@@ -311,6 +312,61 @@ TEST (AudioCallback, HugeFiniteInputSampleNeverMakesTheOutputNonFinite)
         }
 
         EXPECT_EQ (notFinite, 0) << what;
+    }
+}
+
+// One corrupt sample near the float's limit in ordinary audio, with the
+// default program: held only to keep the output finite, it kept the output at
+// full scale for about 26 s and came back once every revolution of the tape
+// (16.56 s) for over a minute. Held to a level real audio never passes, it
+// is gone within seconds, long before the tape comes round again.
+TEST (AudioCallback, OneCorruptSampleIsGoneFromTheOutputLongBeforeTheTapeComesRound)
+{
+    constexpr int blockSize = 512;
+    constexpr double hotSecond = 1.0;
+    const double revolution = 9.0 + 15.0 * parameterDescriptors[P::tapeLength].defaultValue / 127.0;
+    const struct { double rate; float hot; } cases[] = {
+        { 44100, 3.0e38f }, { 48000, 3.0e38f }, { 96000, 3.0e38f }, { 44100, -std::numeric_limits<float>::max() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.rate) + " Hz, " + juce::String (c.hot);
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (c.rate, blockSize);
+        processor.useFixedEngineSeed (5);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto hotFrame = (int) (hotSecond * c.rate);
+        const auto quietFrom = (int) ((hotSecond + 5.0) * c.rate);
+        const auto end = (int) ((hotSecond + revolution + 1.0) * c.rate);
+        int fullScale = 0, fullScaleLater = 0;
+        double lastFullScale = 0.0;
+
+        for (int start = 0; start < end; start += blockSize)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.3f * std::sin (0.01f * (float) (start + i) + (float) channel));
+
+            if (hotFrame >= start && hotFrame < start + blockSize)
+                buffer.setSample (0, hotFrame - start, c.hot);
+
+            processor.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    if (std::abs (buffer.getSample (channel, i)) >= 0.99f)
+                    {
+                        ++fullScale;
+                        fullScaleLater += start + i >= quietFrom ? 1 : 0;
+                        lastFullScale = (start + i) / c.rate;
+                    }
+        }
+
+        EXPECT_GT (fullScale, 0) << what << ": the click itself is heard";
+        EXPECT_EQ (fullScaleLater, 0) << what << ": full scale still at " << lastFullScale << " s";
     }
 }
 

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using ProcessorTestSupport::drainEchoes;
+using ProcessorTestSupport::HostReports;
+using ProcessorTestSupport::normalisedValues;
 
 namespace P = ParameterIndex;
 
@@ -262,6 +267,92 @@ TEST (Processor, ProgramChangesShortlyAfterAStateRestoreKeepTheValues)
         const float expected = c.loads ? processor.parameters[P::intensity]->getDefaultValue() : 0.9f;
         EXPECT_FLOAT_EQ (processor.parameters[P::intensity]->getValue(), expected) << c.ageMs;
         processor.removeListener (&counter);
+    }
+}
+
+// A program pick, by the host or by a MIDI program change, sets every value
+// first; then each parameter whose value changed is reported once, with its
+// final value, in table order; then the program change itself. Values that
+// only passed through (the defaults a load started from) reached hosts, which
+// sent some of them back over the program's own.
+TEST (Processor, AProgramPickReportsEachChangedParameterOnceWithItsFinalValueThenTheProgram)
+{
+    const struct { const char* how; bool midi; } cases[] = { { "host", false }, { "MIDI program change", true } };
+
+    for (const auto& c : cases)
+    {
+        Zk417_ex9AudioProcessor processor;
+        processor.prepareToPlay (44100.0, 64);
+        processor.globalSettings[receiveProgramChangesSetting] = 1;
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        HostReports host (processor);
+        int interimReports = 0;
+
+        for (int program : { 1, 5, 3, 9, 2, 0 })
+        {
+            const auto what = juce::String (c.how) + ", program " + juce::String (program);
+
+            // An edit that no program holds: the pick must report it undone.
+            processor.parameters[P::humLevel]->setValue (0.9f);
+            const auto before = normalisedValues (processor);
+            host.reports.clear();
+
+            if (c.midi)
+            {
+                midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+            else
+            {
+                processor.setCurrentProgram (program);
+            }
+
+            const auto after = normalisedValues (processor);
+            ASSERT_EQ (processor.getCurrentProgram(), program) << what;
+            ASSERT_FALSE (host.reports.empty()) << what;
+            EXPECT_NE (before[P::humLevel], after[P::humLevel]) << what;
+
+            std::array<int, numParameters> reported {}, changed {};
+            int reportedEarly = 0, outOfOrder = 0, lastIndex = -1;
+
+            for (const auto& report : host.reports)
+            {
+                if (report.index == HostReports::programReport)
+                    continue;
+
+                ++reported[(size_t) report.index];
+                interimReports += report.value != after[(size_t) report.index] ? 1 : 0;
+                reportedEarly += report.held != after ? 1 : 0;
+                outOfOrder += report.index <= lastIndex ? 1 : 0;
+                lastIndex = report.index;
+            }
+
+            for (size_t i = 0; i < changed.size(); ++i)
+                changed[i] = before[i] != after[i] ? 1 : 0;
+
+            EXPECT_EQ (reported, changed) << what << ": each changed parameter once, no other";
+            EXPECT_EQ (reportedEarly, 0) << what << ": reports made before every value was set";
+            EXPECT_EQ (outOfOrder, 0) << what << ": reports out of table order";
+
+            const auto& last = host.reports.back();
+            EXPECT_EQ (last.index, HostReports::programReport) << what << ": the program is reported last";
+            EXPECT_EQ (last.program, program) << what;
+            EXPECT_EQ (last.held, after) << what;
+            EXPECT_EQ (std::count_if (host.reports.begin(), host.reports.end(),
+                                      [] (const auto& r) { return r.index == HostReports::programReport; }), 1) << what;
+
+            // The engine holds the program's values, as before.
+            auto* dsp = currentEngine (processor);
+            ASSERT_NE (dsp, nullptr);
+
+            for (int i = 0; i < numParameters; ++i)
+                EXPECT_EQ (dsp->getParameter (i), processor.parameters[(size_t) i]->getIntegerValue()) << what << ", parameter " << i;
+        }
+
+        EXPECT_EQ (interimReports, 0) << c.how;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ParameterIndex.h"
+#include "../support/ProcessorTestSupport.h"
 #include "../support/ProgramTestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -10,6 +12,8 @@
 #include <vector>
 
 using namespace ProgramTestSupport;
+using ProcessorTestSupport::HostReports;
+using ProcessorTestSupport::normalisedValues;
 
 namespace P = ParameterIndex;
 
@@ -221,20 +225,39 @@ TEST (LoadProgram, SlotsAreFoundByIdWhateverTheirOrder)
     }
 }
 
-TEST (LoadProgram, NamedParametersAreSetTwiceAndOthersOnce)
+// A parameter's listeners hear of a load once, with the value it ends at,
+// and only when that value differs from the one it had.
+TEST (LoadProgram, EachParameterIsReportedOnceWithItsFinalValueAndOnlyWhenItChanges)
 {
+    const struct { const char* what; int index; int editedTo; std::vector<float> reported; } cases[] = {
+        { "named, from its default", P::repeatRate, -1, { 27.0f / 127.0f } },
+        { "named twice: the later slot", P::bass, -1, { 90.0f / 127.0f } },
+        { "named with its current value", P::reverbVolume, 100, {} },
+        { "not named, at its default", P::intensity, -1, {} },
+        { "not named, edited: back to its default", P::echoVolume, 10, { 64.0f / 127.0f } },
+        { "named with a value passed over, at its default", P::stereoWidth, -1, {} },
+        { "named with a value passed over, edited", P::tapeLength, 3, { 64.0f / 127.0f } },
+    };
+
     Zk417_ex9AudioProcessor processor;
-    ValueRecorder named, unnamed;
-    processor.parameters[P::repeatRate]->addListener (&named);
-    processor.parameters[P::intensity]->addListener (&unnamed);
+    std::vector<ValueRecorder> recorders (std::size (cases));
 
-    processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 } }));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        if (cases[i].editedTo >= 0)
+            setLiveValue (processor, cases[i].index, cases[i].editedTo);
 
-    EXPECT_EQ (named.values, (std::vector<float> { 64.0f / 127.0f, 27.0f / 127.0f }));
-    EXPECT_EQ (unnamed.values, (std::vector<float> { 64.0f / 127.0f }));
+        processor.parameters[(size_t) cases[i].index]->addListener (&recorders[i]);
+    }
 
-    processor.parameters[P::repeatRate]->removeListener (&named);
-    processor.parameters[P::intensity]->removeListener (&unnamed);
+    processor.loadProgram (makeRecord ({ { 0, "rpt_rate", 27 }, { 1, "eq_bass", 3 }, { 2, "eq_bass", 90 }, { 3, "rev_vol", 100 },
+                                         { 4, "st_wide", 300 }, { 5, "tape_len", -1 } }));
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (recorders[i].values, cases[i].reported) << cases[i].what;
+        processor.parameters[(size_t) cases[i].index]->removeListener (&recorders[i]);
+    }
 }
 
 TEST (LoadProgram, ReloadingTheCurrentProgramUndoesEdits)
@@ -775,7 +798,9 @@ TEST (BankFiles, AFailedWriteLeavesThePreviousFileWholeAndNoLeftovers)
 
 //==============================================================================
 // A program change from the audio thread never waits: while another thread
-// holds the records it stays pending and the next block applies it.
+// holds the records it stays pending and the next block applies it. The host
+// hears of the program once its values are set; of one that a later change
+// or load supersedes, still (so it learns the number).
 TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
 {
     startFromFactoryBank();
@@ -786,6 +811,7 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
     juce::MidiBuffer midi;
     buffer.clear();
     const auto programZero = liveValues (processor);
+    HostReports host (processor);
 
     auto onAudioThread = [&processor] (auto&& work)
     {
@@ -795,6 +821,11 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
             work();
         });
         audio.join();
+    };
+
+    auto programReports = [&host]
+    {
+        return std::count_if (host.reports.begin(), host.reports.end(), [] (const auto& r) { return r.index == HostReports::programReport; });
     };
 
     {
@@ -807,6 +838,7 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
 
         processor.processBlock (buffer, midi);
         EXPECT_EQ (processor.pendingProgram.load(), 5) << "still held: tried again next block";
+        EXPECT_TRUE (host.reports.empty()) << "nothing set, nothing reported";
     }
 
     processor.processBlock (buffer, midi);
@@ -814,15 +846,39 @@ TEST (ProgramThreads, AudioProgramChangeWaitsForTheNextBlockWhileRecordsAreHeld)
     EXPECT_EQ (nameOf (records.currentProgram), "Needs service");
     EXPECT_EQ (liveValues (processor)[P::humFrequency], 1) << "Needs service";
 
-    // Superseded: a later change by another thread, or a state restore, drops it.
+    const auto programFive = normalisedValues (processor);
+    ASSERT_FALSE (host.reports.empty());
+    EXPECT_TRUE (std::all_of (host.reports.begin(), host.reports.end(), [&] (const auto& r) { return r.held == programFive; }))
+        << "reports made before every value was set";
+    EXPECT_EQ (host.reports.back().index, HostReports::programReport);
+    EXPECT_EQ (host.reports.back().program, 5);
+
+    // Superseded: a later change by another thread, a load there (the
+    // editor's undo), or a state restore drops it.
     {
         const auto held = records.hold();
         onAudioThread ([&processor] { processor.setCurrentProgram (8); });
     }
+    host.reports.clear();
     processor.setCurrentProgram (9);
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.pendingProgram.load(), -1);
     EXPECT_EQ (nameOf (records.currentProgram), "Stereo BBD Chorus");
+    EXPECT_EQ (programReports(), 1);
+    EXPECT_EQ (host.reports.back().program, 9);
+
+    {
+        const auto held = records.hold();
+        onAudioThread ([&processor] { processor.setCurrentProgram (7); });
+    }
+    host.reports.clear();
+    processor.reloadCurrentProgram();
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.pendingProgram.load(), -1);
+    EXPECT_EQ (nameOf (records.currentProgram), "Stereo BBD Chorus");
+    ASSERT_EQ (host.reports.size(), 1u) << "the values stay, the number is new";
+    EXPECT_EQ (host.reports[0].index, HostReports::programReport);
+    EXPECT_EQ (host.reports[0].program, 7);
 
     {
         const auto held = records.hold();

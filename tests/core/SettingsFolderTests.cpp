@@ -228,8 +228,9 @@ TEST_F (SettingsFolder, UnusableFilesAreKeptBesideTheNewOnes)
 }
 
 // Unreadable files: as root, permissions do not stop reads, so a folder in
-// the file's place stands for a file that cannot be read; permissions are
-// tried as well when the tests run as another user.
+// the file's place stands for a file that is not a regular file. A regular
+// file that cannot be opened (no permission) is no damage: it is left as it
+// is, when the tests run as another user.
 TEST_F (SettingsFolder, UnreadableFilesAreKeptBesideTheNewOnes)
 {
     for (const auto* name : { settingsName, mapName, bankName })
@@ -252,10 +253,9 @@ TEST_F (SettingsFolder, UnreadableFilesAreKeptBesideTheNewOnes)
 
             ASSERT_TRUE (processorLivesAndEnds());
 
-            const auto kept = UnusableFile::keptName (file (name), 2);
-            ::chmod (kept.getFullPathName().toRawUTF8(), 0644);
-            EXPECT_EQ (readBytes (kept), "the user's");
-            expectFreshFile (name);
+            EXPECT_FALSE (UnusableFile::keptName (file (name), 2).exists());
+            ::chmod (file (name).getFullPathName().toRawUTF8(), 0644);
+            EXPECT_EQ (readBytes (file (name)), "the user's");
         }
     }
 }
@@ -288,7 +288,7 @@ TEST_F (SettingsFolder, UsableAndMissingFilesAreNotMoved)
     writeTodaysStamp();
     ASSERT_TRUE (processorLivesAndEnds()); // writes all four
     const auto written = childNames();
-    ASSERT_EQ (written, juce::StringArray ({ FolderLock::fileName, mapName, settingsName, bankName, stampName }));
+    ASSERT_EQ (written, juce::StringArray ({ mapName, settingsName, bankName, stampName }));
 
     ASSERT_TRUE (processorLivesAndEnds());
     EXPECT_EQ (childNames(), written);
@@ -308,7 +308,9 @@ TEST_F (SettingsFolder, UsableAndMissingFilesAreNotMoved)
 
 //==============================================================================
 // A dangling link named like one of the files made the write create a file
-// wherever the link pointed. The link is replaced instead.
+// wherever the link pointed. The link is replaced instead; one at the bank's
+// name, which leads to no bank, is kept aside first like any bank file that
+// cannot be used.
 TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
 {
     const auto elsewhere = folder().getSiblingFile ("elsewhere");
@@ -348,7 +350,14 @@ TEST_F (SettingsFolder, WritesReplaceLinksAndStayInTheFolder)
         EXPECT_EQ (readBytes (existing), "left alone");
     }
 
-    EXPECT_TRUE (keptCopies().isEmpty());
+    // A link whose file cannot be used may be kept aside: the link itself.
+    // The bank's, which led to no bank, was kept aside both times.
+    for (const auto& name : keptCopies())
+        EXPECT_EQ (typeAt (folder().getChildFile (name)), (mode_t) S_IFLNK) << name;
+
+    EXPECT_EQ (typeAt (UnusableFile::keptName (file (bankName), 1)), (mode_t) S_IFLNK);
+    EXPECT_EQ (typeAt (UnusableFile::keptName (file (bankName), 2)), (mode_t) S_IFLNK);
+
     elsewhere.deleteRecursively();
 }
 

@@ -1,6 +1,7 @@
 #include "GlobalSettings.h"
 #include "PluginProcessor.h"
 #include "../support/ScratchSettings.h"
+#include "UnusableFile.h"
 #include "XmlFile.h"
 #include "XmlSafety.h"
 
@@ -248,12 +249,17 @@ TEST_F (SettingsFile, AFailedWriteLeavesThePreviousFileWhole)
     // No temporary file stays behind.
     EXPECT_EQ (childNames(), filesBefore);
 
-    // A folder where the file should be: nothing is written, nothing breaks.
+    // A folder where the file should be: kept aside whole before the file is written.
     target.deleteFile();
     target.getChildFile ("keep").create();
-    processor.saveSettings();
-    EXPECT_TRUE (target.getChildFile ("keep").existsAsFile());
-    EXPECT_EQ (childNames(), filesBefore);
+    EXPECT_TRUE (processor.saveSettings());
+    EXPECT_TRUE (UnusableFile::keptName (target, 1).getChildFile ("keep").existsAsFile());
+    processor.loadSettings();
+    EXPECT_EQ (processor.globalSettings[0].load(), 1);
+    auto withKeptFolder = filesBefore;
+    withKeptFolder.add (UnusableFile::keptName (target, 1).getFileName());
+    withKeptFolder.sort (false);
+    EXPECT_EQ (childNames(), withKeptFolder);
 
     // A plain file where the folder should be.
     folder().deleteRecursively();

@@ -5,61 +5,72 @@
 
 #include "ParameterIndex.h"
 #include "PluginProcessor.h"
-#include "UpdateCheck.h"
 #include "../support/ChildProcesses.h"
 #include "../support/ProgramTestSupport.h"
+#include "../support/SharedBankSupport.h"
 
 #include <gtest/gtest.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wshadow-field-in-constructor")
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace ProgramTestSupport;
 using namespace ScratchSettings;
+using namespace SharedBankSupport;
 
 namespace P = ParameterIndex;
 
 namespace
 {
-    // Today's stamp in place, so that the copies built here start no update check.
-    void writeTodaysStamp()
+    using SharedBank = SharedBankSupport::Fixture;
+
+    // A VST3 host's component handler, as far as the program list goes: it
+    // notes each notice that the list changed.
+    class HostHandler : public Steinberg::Vst::IUnitHandler
     {
-        writeBytes (file ("tmp.bin"), UpdateCheck::getTodayText().toStdString());
-    }
-
-    juce::File bankFile()
-    {
-        return file ("ZK417_DefaultBank.ZK417Bank");
-    }
-
-    // The name of a record of the default bank file.
-    juce::String nameInFile (int number)
-    {
-        const auto bytes = fileBytes (bankFile());
-
-        if (bytes.getSize() != sizeof (ProgramBank))
-            return "(no bank file)";
-
-        return nameOf (static_cast<const ProgramBank*> (bytes.getData())->programs[number]);
-    }
-
-    // Stores a program whose intensity tells the copy that stored it.
-    void storeMarked (Zk417_ex9AudioProcessor& processor, int number, const juce::String& name, int intensity)
-    {
-        setLiveValue (processor, P::intensity, intensity);
-        processor.storeProgram (number, name);
-    }
-
-    class SharedBank : public Fixture
-    {
-    protected:
-        void SetUp() override
+    public:
+        struct Notice
         {
-            Fixture::SetUp();
-            writeTodaysStamp();
+            Steinberg::Vst::ProgramListID listId;
+            Steinberg::int32 programIndex;
+            bool onMessageThread;
+        };
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** object) override
+        {
+            if (std::memcmp (wanted, Steinberg::Vst::IUnitHandler_iid, sizeof (Steinberg::TUID)) == 0
+                || std::memcmp (wanted, Steinberg::FUnknown_iid, sizeof (Steinberg::TUID)) == 0)
+            {
+                addRef();
+                *object = this;
+                return Steinberg::kResultOk;
+            }
+
+            *object = nullptr;
+            return Steinberg::kNoInterface;
         }
+
+        Steinberg::uint32 PLUGIN_API addRef() override  { return (Steinberg::uint32) ++references; }
+        Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+        Steinberg::tresult PLUGIN_API notifyUnitSelection (Steinberg::Vst::UnitID) override { return Steinberg::kResultOk; }
+
+        Steinberg::tresult PLUGIN_API notifyProgramListChange (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override
+        {
+            notices.push_back ({ listId, programIndex, juce::MessageManager::getInstance()->isThisTheMessageThread() });
+            return Steinberg::kResultOk;
+        }
+
+        std::atomic<int> references { 1 };
+        std::vector<Notice> notices;
     };
 }
 
@@ -105,6 +116,7 @@ TEST_F (SharedBank, EachCopyTakesUpWhatTheOthersStored)
 {
     ScratchFolder scratch;
     const auto exported = scratch.file ("p.ZK417Program");
+    const auto exportedBank = scratch.file ("b.ZK417Bank");
     using Step = std::function<void (Zk417_ex9AudioProcessor&)>;
     const Step nothing = [] (Zk417_ex9AudioProcessor&) {};
     const Step loadProgram5 = [] (Zk417_ex9AudioProcessor& p) { p.setCurrentProgram (5); };
@@ -125,6 +137,14 @@ TEST_F (SharedBank, EachCopyTakesUpWhatTheOthersStored)
                 const auto bytes = fileBytes (exported);
                 return bytes.getSize() == sizeof (ProgramRecord) ? nameOf (*static_cast<const ProgramRecord*> (bytes.getData()))
                                                                  : juce::String();
+            } },
+        // An older backup imported later would take program 5 back from every copy.
+        { "exporting the bank", nothing, [&exportedBank] (Zk417_ex9AudioProcessor& p)
+            {
+                p.saveBankFile (exportedBank.getFullPathName());
+                const auto bytes = fileBytes (exportedBank);
+                return bytes.getSize() == sizeof (ProgramBank) ? nameOf (static_cast<const ProgramBank*> (bytes.getData())->programs[5])
+                                                               : juce::String();
             } },
         { "storing another program", nothing, [] (Zk417_ex9AudioProcessor& p)
             {
@@ -278,3 +298,89 @@ TEST_F (SharedBank, ProgramsStoredByProgramsRunningAtOnceAreAllKept)
             EXPECT_EQ (nameInFile (10 + index), nameFor (index));
     }
 }
+
+//==============================================================================
+// Store 8 failed (a full disk), store 9 worked: program 8 never reached the
+// file, and the shut-down report was silenced. The next write that works,
+// of one program or of the whole bank, carries every record still waiting;
+// a rename by the host alone is no store and goes only with the whole bank.
+TEST_F (SharedBank, AFailedStoreIsWrittenByTheNextWriteThatWorks)
+{
+    const struct { const char* what; std::function<bool (Zk417_ex9AudioProcessor&)> nextWrite; const char* program6; } cases[] = {
+        { "storing another program", [] (Zk417_ex9AudioProcessor& p) { return storeMarked (p, 9, "Stored next", 44); }, "Dirty Sound on Sound" },
+        { "writing the whole bank", [] (Zk417_ex9AudioProcessor& p) { return p.saveBankFile (p.defaultBankPath); }, "Renamed by the host" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        bankFile().deleteFile();
+
+        Zk417_ex9AudioProcessor mine;
+        mine.changeProgramName (6, "Renamed by the host");
+        EXPECT_FALSE (mine.hasBankChangesNotSaved()) << "a rename alone is nothing to report";
+
+        {
+            const ShortWrites fullDisk (1000);
+            EXPECT_FALSE (storeMarked (mine, 8, "Not saved at first", 33));
+            EXPECT_FALSE (storeMarked (mine, 7, "Not saved either", 22));
+        }
+
+        EXPECT_EQ (nameInFile (8), "Self-oscillation (LOUD!)");
+        EXPECT_TRUE (mine.hasBankChangesNotSaved());
+
+        ASSERT_TRUE (c.nextWrite (mine));
+
+        EXPECT_EQ (nameInFile (8), "Not saved at first");
+        EXPECT_EQ (nameInFile (7), "Not saved either");
+        EXPECT_EQ (nameInFile (6), c.program6);
+        EXPECT_FALSE (mine.hasBankChangesNotSaved()) << "nothing left for the shut-down report";
+
+        Zk417_ex9AudioProcessor next;
+        next.setCurrentProgram (8);
+        EXPECT_EQ (liveValues (next)[P::intensity], 33);
+    }
+}
+
+//==============================================================================
+// After A stored program 1, B's host list still showed the old name and a
+// MIDI program change in B loaded the old program, until someone opened B's
+// list. B's watch takes it up within about a second and tells the host, on
+// the message thread, that the program names changed, once.
+TEST_F (SharedBank, CopiesTakeUpOthersProgramsWithoutTheirEditor)
+{
+    HostHandler host;
+
+    {
+        Zk417_ex9AudioProcessor b;
+        b.setIComponentHandler (&host);
+
+        {
+            Zk417_ex9AudioProcessor a;
+            ASSERT_TRUE (storeMarked (a, 1, "Stored by A", 99));
+        }
+
+        EXPECT_TRUE (runMessagesUntil ([&] { return nameHeld (b, 1) == "Stored by A"; }, 3000));
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! host.notices.empty(); }, 1000));
+
+        ASSERT_EQ (host.notices.size(), 1u);
+        EXPECT_EQ (host.notices[0].listId, (Steinberg::Vst::ProgramListID) 0x70727374) << "the list JUCE's wrapper announces";
+        EXPECT_EQ (host.notices[0].programIndex, Steinberg::Vst::kAllProgramInvalid);
+        EXPECT_TRUE (host.notices[0].onMessageThread);
+
+        runMessagesUntil ([] { return false; }, 1200);
+        EXPECT_EQ (host.notices.size(), 1u) << "nothing more while nothing changes";
+
+        std::thread audio ([&b]
+        {
+            const auto scope = b.enterAudioCallback();
+            b.setCurrentProgram (1);
+        });
+        audio.join();
+
+        EXPECT_EQ (liveValues (b)[P::intensity], 99);
+    }
+
+    EXPECT_EQ (host.references.load(), 1) << "the processor let go of the host's handler";
+}
+

@@ -22,6 +22,14 @@ namespace
             EXPECT_TRUE (script.isFinished()) << item;
         }
 
+        // The check runs on a thread of its own; its result shows once it is in.
+        void checkForUpdates()
+        {
+            runItem ("Check for updates");
+            EXPECT_TRUE (GuiTestSupport::pumpUntil ([this] { return getEditor().innerDialog->isVisible(); }, 15000))
+                << "no result was shown";
+        }
+
         void expectSingleButton (const juce::String& title, const juce::String& message)
         {
             auto& dialog = *getEditor().innerDialog;
@@ -100,7 +108,7 @@ TEST_F (HelpMenuTest, CheckForUpdatesShowsANewerVersionAndOffersTheDownload)
 
     for (const bool yes : { false, true })
     {
-        runItem ("Check for updates");
+        checkForUpdates();
 
         auto& dialog = *getEditor().innerDialog;
         EXPECT_TRUE (dialogShows ("Version Information."));
@@ -128,7 +136,7 @@ TEST_F (HelpMenuTest, CheckForUpdatesReportsTheRunningVersionAsUpToDate)
     LoopbackServer server ({ "1.0.1" });
     processor->updateSiteUrl = server.getUrl();
 
-    runItem ("Check for updates");
+    checkForUpdates();
 
     expectSingleButton ("Version Information.", "You're up to date.\nVersion: 1.0.1");
     EXPECT_EQ (processor->updateResult->getState(), UpdateState::notChecked);
@@ -138,7 +146,7 @@ TEST_F (HelpMenuTest, CheckForUpdatesWithoutAServerReportsANetworkError)
 {
     processor->updateSiteUrl = LoopbackServer::getUnusedUrl();
 
-    runItem ("Check for updates");
+    checkForUpdates();
 
     expectSingleButton ("Network Error.",
                         "Unable to establish a connection to the server.\nPlease check your Internet connection and retry later.");

@@ -103,7 +103,9 @@ TEST_F (MessageStackingTest, TheChooserOpensOverEveryKindOfMessageAndIsAnsweredW
         { "Program stored.", [&] { mouse.click (e.buttons[Editor::writeButton]); } },
         { "Export Bank", [&] { runMenu (Editor::fileButton, { GuiTestSupport::pickMenuItem ("Export Bank"),
                                                               GuiTestSupport::chooseFile (scratch.file ("Mine")) }); } },
-        { "Network Error.", [&] { runMenu (Editor::helpButton, { GuiTestSupport::pickMenuItem ("Check for updates") }); } },
+        { "Network Error.", [&] { runMenu (Editor::helpButton, { GuiTestSupport::pickMenuItem ("Check for updates") });
+                                  // The check runs on a thread of its own; its result shows once it is in.
+                                  GuiTestSupport::pumpUntil ([&] { return e.innerDialog->isVisible(); }, 15000); } },
     };
 
     for (const auto& kind : kinds)

@@ -277,8 +277,8 @@ TEST_F (ProgramMenuTest, ReloadFactoryBankAsksFirstAndMakesProgramZeroCurrent)
 
         if (yes)
         {
-            EXPECT_EQ (bankBytes(), factoryImage());
-            EXPECT_EQ (fileBytes (defaultBankFile (*processor)), factoryImage());
+            EXPECT_EQ (bankBytes(), chosenFactoryImage());
+            EXPECT_EQ (fileBytes (defaultBankFile (*processor)), chosenFactoryImage());
             EXPECT_EQ (processor->getCurrentProgram(), 0);
             EXPECT_EQ (liveValues (*processor), storedValues (0));
             EXPECT_EQ (getEditor().programLabel.getText(), "ZK-417ex9 Tape Echo");
@@ -483,6 +483,8 @@ TEST_F (ProgramMenuTest, ImportBankReplacesTheBankAndAppliesItsFirstProgram)
     selectProgram (0);
     runItem ("Import Bank", { GuiTestSupport::chooseFile (file) });
 
+    // Its factory records as chosen ones, which every copy takes up.
+    FactoryBank::markAsChosen (other);
     EXPECT_EQ (bankBytes(), bankImage (other));
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (liveValues (*processor)[P::intensity], 11) << "program 0 of the new bank sounds, though 0 was current";

@@ -1,13 +1,17 @@
 #include "../support/DisplayUser.h"
 #include "../support/FaceOnDisplay.h"
 #include "HostedPlugin.h"
+#include "ParameterIndex.h"
 #include "../support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -162,4 +166,68 @@ TEST_F (HostedEditor, TheFileMenuRunsItsOwnLoopInsideTheHostAndAsksItsQuestion)
     // NO closes the question.
     DisplayUser::click (212 + 150 + 60, 118 + 160 + 20);
     EXPECT_TRUE (GuiTestSupport::pumpUntil ([&] { return showsAt (titleBar, background.getPixelAt (titleBar.x, titleBar.y)); }, 10000));
+}
+
+// Once a host has opened the editor on Linux, the host's message thread is
+// the plug-in's, and every report reaches the host at once. Each value the
+// host hears of while it picks a program is the program's own, and
+// afterwards both hold the same values. Before, the host heard the defaults
+// each load started from and, told of the new program before its values,
+// read back every old value.
+TEST_F (HostedEditor, AProgramPickTellsTheHostOnlyTheProgramsValues)
+{
+    struct Told : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override { values.push_back ({ index, value }); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<std::pair<int, float>> values;
+    };
+
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (waitForTheFace());
+    const auto& parameters = plugin->getParameters();
+    Told told;
+
+    for (int i = 0; i < numParameters; ++i)
+        parameters[i]->addListener (&told);
+
+    int interim = 0;
+
+    for (int program : { 1, 5, 9, 0 })
+    {
+        // An edit that no program holds: the pick must undo it.
+        parameters[ParameterIndex::humLevel]->setValueNotifyingHost (0.9f);
+        HostedPlugin::settle (*plugin);
+        told.values.clear();
+
+        plugin->setCurrentProgram (program);
+        HostedPlugin::settle (*plugin);
+        EXPECT_EQ (plugin->getCurrentProgram(), program);
+
+        // What the plug-in holds, from its saved state.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto document = HostedPlugin::pluginDocument (state);
+        ASSERT_NE (document, nullptr);
+        HostedPlugin::Values held {};
+
+        for (int i = 0; i < numParameters; ++i)
+            held[(size_t) i] = document->getChildElement (i + 1)->getIntAttribute ("ValueMidi");
+
+        bool humLevelTold = false;
+
+        for (const auto& [index, value] : told.values)
+        {
+            interim += (int) std::trunc ((float) parameterDescriptors[index].max * value) != held[(size_t) index] ? 1 : 0;
+            humLevelTold = humLevelTold || index == ParameterIndex::humLevel;
+        }
+
+        EXPECT_TRUE (humLevelTold) << program;
+        EXPECT_EQ (HostedPlugin::valuesOf (*plugin), held) << program;
+    }
+
+    EXPECT_EQ (interim, 0) << "values the host heard that were not the program's";
+
+    for (int i = 0; i < numParameters; ++i)
+        parameters[i]->removeListener (&told);
 }

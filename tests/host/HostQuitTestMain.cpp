@@ -1,4 +1,4 @@
-#include "PrivateResolver.h"
+#include "../support/PrivateResolver.h"
 #include "../support/ScratchHome.h"
 
 #include <gtest/gtest.h>

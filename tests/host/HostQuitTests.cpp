@@ -2,7 +2,7 @@
 // on the network: neither waits for the network, and the host lives on
 // unharmed when a name lookup the check left behind ends after the unload.
 
-#include "PrivateResolver.h"
+#include "../support/PrivateResolver.h"
 #include "../support/ChildProcess.h"
 #include "../support/ScratchSettings.h"
 #include "../support/SilentNameServer.h"
@@ -18,19 +18,24 @@
 
 namespace
 {
-    // Half a second is the promise; the rest is margin for a loaded machine.
-    constexpr double boundMs = 1000.0;
-
     // How long a stuck check is left waiting before the host quits. Right
     // after its last packet a request still waits on short timers, which end
     // the wait by themselves.
     constexpr int settleMs = 500;
 
     // The probe in a settings folder without a date stamp, so its plug-in
-    // starts the daily check.
-    std::unique_ptr<ChildProcess> startProbe (const std::vector<std::string>& environment)
+    // starts the daily check; or, for a base run, with today's, so it starts none.
+    std::unique_ptr<ChildProcess> startProbe (const std::vector<std::string>& environment, bool withCheck = true)
     {
-        ScratchSettings::folder().deleteRecursively();
+        const auto folder = ScratchSettings::folder();
+        folder.deleteRecursively();
+
+        if (! withCheck)
+        {
+            EXPECT_TRUE (folder.createDirectory().wasOk());
+            EXPECT_TRUE (folder.getChildFile ("tmp.bin").replaceWithText (juce::Time::getCurrentTime().toString (true, false)));
+        }
+
         return std::make_unique<ChildProcess> (ZK417_UPDATE_CHECK_PROBE, ChildProcess::Options { environment, {} });
     }
 
@@ -105,13 +110,43 @@ namespace
     // Lookups of the site go to the name server, not to a proxy.
     const std::vector<std::string> withoutProxy { "https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY" };
 
-    // Unloads the plug-in and ends the host; neither may wait.
-    void expectUnloadAndEndAtOnce (ChildProcess& probe)
+    struct QuitTimes
     {
-        const auto unloaded = unload (probe);
-        ASSERT_GE (unloaded.ms, 0.0) << "the probe did not unload the plug-in";
-        EXPECT_LT (unloaded.ms, boundMs) << "unloading waited";
-        EXPECT_LT (end (probe), boundMs) << "ending the process waited";
+        double unloadMs = -1.0, endMs = -1.0;
+    };
+
+    // Unloads the plug-in and ends the host.
+    QuitTimes quit (ChildProcess& probe)
+    {
+        QuitTimes times;
+        times.unloadMs = unload (probe).ms;
+        EXPECT_GE (times.unloadMs, 0.0) << "the probe did not unload the plug-in";
+
+        if (times.unloadMs >= 0.0)
+            times.endMs = end (probe);
+
+        return times;
+    }
+
+    // The same unload and end, by a host whose plug-in started no check.
+    QuitTimes quitWithoutACheck (const std::vector<std::string>& environment)
+    {
+        const auto probe = startProbe (environment, false);
+        EXPECT_TRUE (probe->readLine ("probe created", 60000).has_value()) << "the plug-in was not loaded";
+        std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
+        return quit (*probe);
+    }
+
+    // Neither the unload nor the end waits: each takes about as long as in
+    // the base run, with margin for a loaded machine. Waiting for the network
+    // takes the request's ten seconds.
+    void expectUnloadAndEndAtOnce (ChildProcess& probe, const QuitTimes& base)
+    {
+        ASSERT_GE (base.endMs, 0.0) << "the base run failed";
+        const auto times = quit (probe);
+        ASSERT_GE (times.endMs, 0.0);
+        EXPECT_LT (times.unloadMs, 2.0 * base.unloadMs + 1000.0) << "unloading waited; the base run took " << base.unloadMs << " ms";
+        EXPECT_LT (times.endMs, 2.0 * base.endMs + 1000.0) << "ending the process waited; the base run took " << base.endMs << " ms";
     }
 
     // A probe whose plug-in's check waits for the silent name server; none
@@ -146,6 +181,8 @@ TEST (HostQuit, NeverWaitsForAnUpdateCheckThatTheNetworkHolds)
         { "a firewall that drops the packets to the proxy", SilentServer::Behaviour::dropsConnections },
     };
 
+    const auto base = quitWithoutACheck ({});
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.network);
@@ -156,7 +193,7 @@ TEST (HostQuit, NeverWaitsForAnUpdateCheckThatTheNetworkHolds)
         ASSERT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
         std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
 
-        expectUnloadAndEndAtOnce (*probe);
+        expectUnloadAndEndAtOnce (*probe, base);
     }
 }
 
@@ -179,11 +216,12 @@ protected:
 // Quitting waited for the name lookup to give up: ten seconds and more.
 TEST_F (HostQuitWithASilentNameServer, NeverWaitsForIt)
 {
+    const auto base = quitWithoutACheck (withoutProxy);
     const auto probe = startProbeWaitingForLookup (nameServer);
     ASSERT_NE (probe, nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
 
-    expectUnloadAndEndAtOnce (*probe);
+    expectUnloadAndEndAtOnce (*probe, base);
 }
 
 // A lookup the check leaves behind at the unload ends later, on a thread of

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <cmath>
+
 juce::File HostedPlugin::bundle()
 {
     return juce::File (ZK417_VST3_BUNDLE);
@@ -27,4 +29,42 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::create (double sampleRa
     }
 
     return instance;
+}
+
+HostedPlugin::Values HostedPlugin::valuesOf (juce::AudioPluginInstance& plugin)
+{
+    Values values {};
+    const auto& parameters = plugin.getParameters();
+
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = (int) std::trunc ((float) parameterDescriptors[i].max * parameters[i]->getValue());
+
+    return values;
+}
+
+void HostedPlugin::settle (juce::AudioPluginInstance& plugin)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin.processBlock (buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
+std::unique_ptr<juce::XmlElement> HostedPlugin::pluginDocument (const juce::MemoryBlock& hostState)
+{
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (host == nullptr)
+        return {};
+
+    const auto* component = host->getChildByName ("IComponent");
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock data;
+    data.fromBase64Encoding (component->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
 }

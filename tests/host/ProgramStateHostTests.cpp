@@ -12,55 +12,10 @@
 
 namespace P = ParameterIndex;
 
-namespace
-{
-    using Values = std::array<int, numParameters>;
-
-    // The values that the host sees. JUCE's host learns of changes that the
-    // plug-in makes itself (a program load) only when it sets the state.
-    Values valuesOf (juce::AudioPluginInstance& plugin)
-    {
-        Values values {};
-        const auto& parameters = plugin.getParameters();
-
-        for (int i = 0; i < numParameters; ++i)
-            values[(size_t) i] = (int) std::trunc ((float) parameterDescriptors[i].max * parameters[i]->getValue());
-
-        return values;
-    }
-
-    // Hands the changes made by the host to the plug-in: JUCE's host passes
-    // them to the controller from the message loop and to the processor with
-    // the next block.
-    void settle (juce::AudioPluginInstance& plugin)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        plugin.processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    }
-
-    // The plug-in's own document inside the host's saved state: JUCE's VST3
-    // host keeps the component's state, which starts with our blob, in base64.
-    std::unique_ptr<juce::XmlElement> pluginDocument (const juce::MemoryBlock& hostState)
-    {
-        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-
-        if (host == nullptr)
-            return {};
-
-        const auto* component = host->getChildByName ("IComponent");
-
-        if (component == nullptr)
-            return {};
-
-        juce::MemoryBlock data;
-        data.fromBase64Encoding (component->getAllSubText());
-        return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    }
-}
+using HostedPlugin::Values;
+using HostedPlugin::pluginDocument;
+using HostedPlugin::settle;
+using HostedPlugin::valuesOf;
 
 TEST (HostedPlugin, StateRestoresValuesProgramAndNameInANewInstance)
 {

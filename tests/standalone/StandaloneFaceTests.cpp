@@ -8,36 +8,7 @@
 
 #include <optional>
 
-namespace
-{
-    using namespace FaceOnDisplay;
-
-    // Where on the screen the face's top-left corner lies, if it is shown.
-    std::optional<juce::Point<int>> findFace (const juce::Image& screen, const juce::Image& background)
-    {
-        for (int y = 0; y + background.getHeight() <= screen.getHeight(); ++y)
-        {
-            for (int x = 0; x + background.getWidth() <= screen.getWidth(); ++x)
-            {
-                bool matches = true;
-
-                for (const auto& p : bareBackground)
-                {
-                    if (! sameColour (screen.getPixelAt (x + p.x, y + p.y), background.getPixelAt (p.x, p.y)))
-                    {
-                        matches = false;
-                        break;
-                    }
-                }
-
-                if (matches)
-                    return juce::Point<int> (x, y);
-            }
-        }
-
-        return {};
-    }
-}
+using namespace FaceOnDisplay;
 
 TEST (Standalone, ShowsTheEditorsFaceInItsWindow)
 {

@@ -3,6 +3,7 @@
 #include "XConnection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -140,4 +141,58 @@ int DisplayUser::countTopLevelWindows()
     }
 
     return mapped;
+}
+
+int DisplayUser::closeWindowsOf (long processId)
+{
+    const Connection c;
+
+    if (c.display == nullptr)
+        return 0;
+
+    const auto pidAtom = XInternAtom (c.display, "_NET_WM_PID", True);
+    const auto protocols = XInternAtom (c.display, "WM_PROTOCOLS", False);
+    const auto deleteWindow = XInternAtom (c.display, "WM_DELETE_WINDOW", False);
+
+    if (pidAtom == None)
+        return 0;
+
+    ::Window root, parent;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    int asked = 0;
+
+    if (XQueryTree (c.display, DefaultRootWindow (c.display), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long numItems = 0, bytesAfter = 0;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (c.display, children[i], pidAtom, 0, 1, False, XA_CARDINAL,
+                                &type, &format, &numItems, &bytesAfter, &data) == Success && data != nullptr)
+        {
+            const bool ours = format == 32 && numItems == 1 && (long) *reinterpret_cast<unsigned long*> (data) == processId;
+            XFree (data);
+
+            if (ours)
+            {
+                XEvent event {};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = children[i];
+                event.xclient.message_type = protocols;
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = (long) deleteWindow;
+                event.xclient.data.l[1] = CurrentTime;
+                XSendEvent (c.display, children[i], False, NoEventMask, &event);
+                ++asked;
+            }
+        }
+    }
+
+    XFree (children);
+    return asked;
 }

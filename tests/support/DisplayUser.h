@@ -34,4 +34,9 @@ namespace DisplayUser
     // The number of mapped windows at the top of the screen (menus and
     // dialogs of every program add theirs).
     int countTopLevelWindows();
+
+    // Asks every top-level window of a program to close, as a window
+    // manager does when the user closes it (WM_DELETE_WINDOW). Returns how
+    // many windows were asked.
+    int closeWindowsOf (long processId);
 }

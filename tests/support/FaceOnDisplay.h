@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 // Finding the editor's face in what the display shows.
@@ -34,4 +35,30 @@ namespace FaceOnDisplay
 
     // Places of the face where no control lies: the background shows there.
     inline const juce::Point<int> bareBackground[] = { { 20, 420 }, { 1000, 20 }, { 60, 300 }, { 700, 420 }, { 980, 200 } };
+
+    // Where on the screen the face's top-left corner lies, if it is shown.
+    inline std::optional<juce::Point<int>> findFace (const juce::Image& screen, const juce::Image& background)
+    {
+        for (int y = 0; y + background.getHeight() <= screen.getHeight(); ++y)
+        {
+            for (int x = 0; x + background.getWidth() <= screen.getWidth(); ++x)
+            {
+                bool matches = true;
+
+                for (const auto& p : bareBackground)
+                {
+                    if (! sameColour (screen.getPixelAt (x + p.x, y + p.y), background.getPixelAt (p.x, p.y)))
+                    {
+                        matches = false;
+                        break;
+                    }
+                }
+
+                if (matches)
+                    return juce::Point<int> (x, y);
+            }
+        }
+
+        return {};
+    }
 }

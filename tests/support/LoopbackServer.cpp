@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace
@@ -76,6 +78,17 @@ std::string LoopbackServer::getUnusedUrl()
     return "http://127.0.0.1:" + std::to_string (unusedPort);
 }
 
+std::string LoopbackServer::respond (const std::string& statusLine, const std::string& body)
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + std::to_string (body.size())
+             + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string LoopbackServer::redirectTo (const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 void LoopbackServer::holdAnswers()
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -90,6 +103,13 @@ void LoopbackServer::releaseAnswers()
     }
 
     changed.notify_all();
+}
+
+void LoopbackServer::setPace (int delayMs, int bytesPerSecond)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    answerDelayMs = delayMs;
+    answerBytesPerSecond = bytesPerSecond;
 }
 
 void LoopbackServer::waitForRequests (int count)
@@ -160,6 +180,7 @@ void LoopbackServer::serve (int connection)
     }
 
     std::string body;
+    int bytesPerSecond = 0;
 
     {
         std::unique_lock<std::mutex> guard (lock);
@@ -169,6 +190,8 @@ void LoopbackServer::serve (int connection)
         changed.notify_all();
 
         changed.wait (guard, [this] { return ! holding || stopping; });
+        changed.wait_for (guard, std::chrono::milliseconds (answerDelayMs), [this] { return stopping; });
+        bytesPerSecond = answerBytesPerSecond;
 
         if (stopping)
             return;
@@ -179,13 +202,38 @@ void LoopbackServer::serve (int connection)
                             : "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
                                 + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 
+    if (bytesPerSecond == 0)
+    {
+        send (connection, response);
+        return;
+    }
+
+    // A tenth of a second's worth at a time.
+    const auto chunk = (size_t) std::max (1, bytesPerSecond / 10);
+
+    for (size_t sent = 0; sent < response.size(); sent += chunk)
+    {
+        if (! send (connection, response.substr (sent, chunk)))
+            return;
+
+        std::unique_lock<std::mutex> guard (lock);
+
+        if (changed.wait_for (guard, std::chrono::milliseconds (100), [this] { return stopping; }))
+            return;
+    }
+}
+
+bool LoopbackServer::send (int connection, const std::string& response)
+{
     for (size_t sent = 0; sent < response.size();)
     {
         const auto numSent = ::send (connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
 
         if (numSent <= 0)
-            return;
+            return false;
 
         sent += (size_t) numSent;
     }
+
+    return true;
 }

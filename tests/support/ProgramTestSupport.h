@@ -97,6 +97,17 @@ namespace ProgramTestSupport
         return bytesOf (FactoryBank::getData(), FactoryBank::getSize());
     }
 
+    // The factory bank as a copy holds and writes it once the user chose it
+    // (reloaded or imported it): its records carry the version of a record
+    // written here, so that other copies take them up.
+    inline juce::MemoryBlock chosenFactoryImage()
+    {
+        ProgramBank bank;
+        FactoryBank::copyTo (bank);
+        FactoryBank::markAsChosen (bank);
+        return bankImage (bank);
+    }
+
     inline juce::MemoryBlock fileBytes (const juce::File& file)
     {
         juce::MemoryBlock block;

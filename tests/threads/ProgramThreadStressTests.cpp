@@ -256,3 +256,52 @@ TEST (ThreadStressPrograms, TwoCopiesExportAtOnce)
 
     scratch.deleteRecursively();
 }
+
+// Hosts make processors on any thread and destroy them on any thread, while
+// the message thread runs each one's watch on the bank file, which the
+// processors keep changing: no watch outlives its processor's use, and none
+// races with it.
+TEST (ThreadStressPrograms, ProcessorsComeAndGoOnAnyThreadWhileTheirWatchesLook)
+{
+    constexpr int hosts = 3;
+    constexpr int rounds = 5;
+    std::atomic<int> hostsDone { 0 };
+    std::vector<std::thread> threads;
+
+    // One made on the message thread and destroyed on another.
+    auto madeHere = std::make_unique<Zk417_ex9AudioProcessor>();
+    threads.emplace_back ([&madeHere]
+    {
+        juce::Thread::sleep (700);
+        madeHere.reset();
+    });
+
+    for (int h = 0; h < hosts; ++h)
+    {
+        threads.emplace_back ([&hostsDone, h]
+        {
+            juce::Random random (h + 1);
+
+            for (int round = 0; round < rounds; ++round)
+            {
+                auto processor = std::make_unique<Zk417_ex9AudioProcessor>();
+                processor->storeProgram (h * 10 + round, "Host " + juce::String (h) + " round " + juce::String (round));
+                juce::Thread::sleep (100 + random.nextInt (500));
+                processor->getStoredProgramNames();
+                processor.reset();
+            }
+
+            ++hostsDone;
+        });
+    }
+
+    while (hostsDone.load() < hosts)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    for (auto& thread : threads)
+        thread.join();
+
+    // The watches of processors destroyed elsewhere end here.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (madeHere, nullptr);
+}

@@ -1,3 +1,4 @@
+#include "OlderLibcurl.h"
 #include "../support/ScratchSettings.h"
 #include "../support/LoopbackServer.h"
 #include "../support/ScopedEnvironment.h"
@@ -39,6 +40,14 @@ namespace
                 return value;
 
         return -1;
+    }
+
+    const auto respond = LoopbackServer::respond;
+    const auto redirectTo = LoopbackServer::redirectTo;
+
+    int countEntries (const char* folder)
+    {
+        return (int) juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     }
 
     // Every test starts with today's stamp in place, so the processors it
@@ -196,7 +205,7 @@ TEST_F (UpdateCheckReply, StatesAndMessages)
         { "1.0.2",   UpdateState::updateAvailable, "A new update is available (version: 1.0.2)." },
         { "1.0.10",  UpdateState::updateAvailable, "A new update is available (version: 1.0.10)." },
         { "1.1",     UpdateState::updateAvailable, "A new update is available (version: 1.1)." },
-        { "1.0.1\n", UpdateState::updateAvailable, "A new update is available (version: 1.0.1\n)." },
+        { "1.0.1\n", UpdateState::updateAvailable, "A new update is available (version: 1.0.1)." },
         { "1.0.1",   UpdateState::upToDate,        "You're up to date.\nVersion: 1.0.1" },
         { "1.0.0",   UpdateState::upToDate,        "You're up to date.\nVersion: 1.0.0" },
     };
@@ -275,6 +284,170 @@ TEST_F (UpdateCheckReply, RedirectsAreFollowed)
     EXPECT_EQ (newPlace.getLastRequestLine().rfind ("GET /moved HTTP/1.", 0), 0u) << newPlace.getLastRequestLine();
 }
 
+// An error page was taken for the version: a 500 showed "A new update is
+// available (version: Internal Server Error)".
+TEST_F (UpdateCheckReply, OnlyASuccessfulReplyIsAnAnswer)
+{
+    const struct { std::string response; UpdateState state; } cases[] = {
+        { respond ("200 OK", "1.0.2"),                                     UpdateState::updateAvailable },
+        { respond ("203 Non-Authoritative Information", "1.0.0"),          UpdateState::upToDate },
+        { respond ("500 Internal Server Error", "Internal Server Error"),  UpdateState::noAnswer },
+        { respond ("404 Not Found", "9.9.9"),                              UpdateState::noAnswer },
+        { respond ("503 Service Unavailable", "<html><body>Busy</body></html>"), UpdateState::noAnswer },
+        { respond ("304 Not Modified", "1.0.2"),                           UpdateState::noAnswer },
+        { respond ("302 Found", "1.0.2"),                                  UpdateState::noAnswer }, // nowhere to go
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.response.substr (0, c.response.find ("\r\n")));
+        LoopbackServer server ({ c.response });
+        Zk417_ex9AudioProcessor processor;
+        processor.updateSiteUrl = server.getUrl();
+        processor.updateResult->reset();
+
+        UpdateCheck::runUpdateCheck (processor);
+
+        EXPECT_EQ (processor.updateResult->getState(), c.state);
+        EXPECT_EQ (server.getNumRequests(), 1);
+    }
+}
+
+// A redirect to another scheme was followed: from an HTTPS site, a plain-HTTP
+// answer that anyone on the way could have written.
+TEST_F (UpdateCheckReply, RedirectsStayOnTheSchemeOfTheSite)
+{
+    LoopbackServer elsewhere ({ "1.0.2" });
+    const auto elsewherePort = elsewhere.getUrl().substr (elsewhere.getUrl().rfind (':'));
+
+    const struct { std::string location; UpdateState state; int requestsElsewhere; } cases[] = {
+        { elsewhere.getUrl() + "/moved",                    UpdateState::updateAvailable, 1 },
+        { "ftp://127.0.0.1" + elsewherePort + "/moved",     UpdateState::noAnswer,        0 },
+        { "https://127.0.0.1" + elsewherePort + "/moved",   UpdateState::noAnswer,        0 },
+        { "file:///etc/hostname",                           UpdateState::noAnswer,        0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location);
+        const auto before = elsewhere.getNumRequests();
+        LoopbackServer site ({ redirectTo (c.location) });
+        Zk417_ex9AudioProcessor processor;
+        processor.updateSiteUrl = site.getUrl();
+        processor.updateResult->reset();
+
+        UpdateCheck::runUpdateCheck (processor);
+
+        EXPECT_EQ (processor.updateResult->getState(), c.state);
+        EXPECT_EQ (elsewhere.getNumRequests() - before, c.requestsElsewhere);
+    }
+}
+
+// A 5,000-byte answer was drawn over the dialog's buttons.
+TEST_F (UpdateCheckReply, TheMessageShowsTheFirstLineOfTheReplyCutShort)
+{
+    const std::string longLine (5000, '9');
+
+    const struct { std::string body; UpdateState state; juce::String message; } cases[] = {
+        { "1.0.2\n<html>" + std::string (5000, 'x'), UpdateState::updateAvailable, availablePrefix + "1.0.2)." },
+        { "1.0.1\r\n",                              UpdateState::updateAvailable, availablePrefix + "1.0.1)." },
+        { longLine,                                  UpdateState::updateAvailable, availablePrefix + longLine.substr (0, 32) + ")." },
+        { "1.0.0 " + std::string (40, 'a'),          UpdateState::upToDate,        "You're up to date.\nVersion: 1.0.0 " + std::string (26, 'a') },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.body.substr (0, 40));
+        LoopbackServer server ({ c.body });
+        Zk417_ex9AudioProcessor processor;
+        processor.updateSiteUrl = server.getUrl();
+
+        UpdateCheck::runUpdateCheck (processor);
+
+        const auto result = processor.updateResult->get();
+        EXPECT_EQ (result.state, c.state);
+        EXPECT_EQ (result.message, c.message);
+    }
+}
+
+// Five redirects each answered just within the connection time-out kept the
+// check going for most of a minute, and so did a site trickling its answer.
+TEST_F (UpdateCheckReply, TheWholeRequestIsGivenUpAfterTenSeconds)
+{
+    struct Case
+    {
+        const char* site;
+        std::vector<std::string> answers;
+        int delayMs;
+        int bytesPerSecond;
+    };
+
+    const std::string moved = redirectTo ("/moved");
+    const Case cases[] = {
+        { "redirects, each answered after 3 s", { moved, moved, moved, moved, "1.0.2" }, 3000, 0 },
+        { "an answer trickling for 15 s",       { "1.0.2\n" + std::string (2900, ' ') }, 0, 200 },
+    };
+
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    std::vector<std::unique_ptr<UpdateResult>> results;
+    std::vector<double> seconds (std::size (cases));
+    std::vector<std::thread> checks;
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        servers.push_back (std::make_unique<LoopbackServer> (cases[i].answers));
+        servers.back()->setPace (cases[i].delayMs, cases[i].bytesPerSecond);
+        results.push_back (std::make_unique<UpdateResult>());
+    }
+
+    // Side by side, so the test takes the bound once.
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        checks.emplace_back ([&, i]
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            UpdateCheck::check (UpdateCheck::makeRequestUrl (servers[i]->getUrl()), *results[i]);
+            seconds[i] = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        });
+    }
+
+    for (auto& check : checks)
+        check.join();
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].site);
+        EXPECT_EQ (results[i]->getState(), UpdateState::noAnswer);
+        // The site takes 15 s to answer whole.
+        EXPECT_GE (seconds[i], 9.5);
+        EXPECT_LT (seconds[i], 14.0);
+    }
+}
+
+// libcurl before 7.87 knows no CURLOPT_QUICK_EXIT, and setting it failed the
+// request: there every check reported no answer.
+TEST_F (UpdateCheckReply, ALibcurlWithoutQuickExitStillAnswersAndCancels)
+{
+    OlderLibcurl::Scope older;
+    const auto refusalsBefore = OlderLibcurl::getNumRefusals();
+
+    LoopbackServer server ({ "1.0.2" });
+    Zk417_ex9AudioProcessor processor;
+    processor.updateSiteUrl = server.getUrl();
+
+    UpdateCheck::runUpdateCheck (processor);
+    EXPECT_GT (OlderLibcurl::getNumRefusals(), refusalsBefore) << "the option was never asked for";
+    ASSERT_EQ (processor.updateResult->getState(), UpdateState::updateAvailable);
+
+    // A check stuck on the site is still cancelled.
+    server.holdAnswers();
+    processor.startUpdateCheckThread();
+    server.waitForRequests (2);
+    UpdateCheck::cancelRunningChecks();
+    EXPECT_EQ (processor.updateResult->getState(), UpdateState::noAnswer);
+    server.releaseAnswers();
+}
+
 TEST (UpdateCheckResult, TakeHandsOverThePairAndMarksItShown)
 {
     UpdateResult result;
@@ -333,35 +506,84 @@ TEST_F (UpdateCheckThread, BackgroundCheckLeavesItsResultInTheProcessor)
 
 TEST_F (UpdateCheckThread, ProcessorDestroyedWhileTheServerDelays)
 {
+    // While someone still holds the result, the check goes on and its answer
+    // lands there; the processor's destruction never waits for it.
     LoopbackServer server ({ "1.0.2" });
-    int numRequests = 0;
+    server.holdAnswers();
 
-    // Once with the test keeping the result object, to see the answer land
-    // there; once with the check as its only owner (AddressSanitizer watches).
-    for (const bool testKeepsResult : { true, false })
+    auto processor = std::make_unique<Zk417_ex9AudioProcessor>();
+    processor->updateSiteUrl = server.getUrl();
+    const auto kept = processor->updateResult;
+
+    processor->startUpdateCheckThread();
+    server.waitForRequests (1);
+
+    processor.reset(); // must not wait: the server is still holding its answer
+    server.releaseAnswers();
+    UpdateCheck::waitForRunningChecks();
+
+    EXPECT_EQ (kept->getState(), UpdateState::updateAvailable);
+}
+
+// When the last owner of a check's result goes, nobody is left to hear the
+// check: it was left waiting on the network, and processors made and
+// destroyed against a silent site piled up threads and descriptors until the
+// file code could open no more.
+TEST_F (UpdateCheckThread, ChecksOfDestroyedProcessorsStopAtOnce)
+{
+    SilentServer proxy (SilentServer::Behaviour::acceptsAndNeverAnswers);
+    ScopedEnvironment environment ({ { "https_proxy", "http://" + proxy.getAddress() } });
+    constexpr int numProcessors = 40;
+
+    struct Count
     {
-        SCOPED_TRACE (testKeepsResult);
-        server.holdAnswers();
+        int threads = 0, descriptors = 0;
+    };
 
-        auto processor = std::make_unique<Zk417_ex9AudioProcessor>();
-        processor->updateSiteUrl = server.getUrl();
-        std::shared_ptr<UpdateResult> kept;
+    const auto count = [] { return Count { countEntries ("/proc/self/task"), countEntries ("/proc/self/fd") }; };
 
-        if (testKeepsResult)
-            kept = processor->updateResult;
+    // The base run: the same processors with today's stamp in place, so none
+    // starts a check; libcurl is set up already (by a check that fails at
+    // once), as it stays.
+    UpdateResult warmUp;
+    UpdateCheck::check (UpdateCheck::makeRequestUrl (LoopbackServer::getUnusedUrl()), warmUp);
 
-        processor->startUpdateCheckThread();
-        server.waitForRequests (++numRequests);
+    for (int i = 0; i < numProcessors; ++i)
+        Zk417_ex9AudioProcessor processor;
 
-        processor.reset(); // must not wait: the server is still holding its answer
-        server.releaseAnswers();
-        UpdateCheck::waitForRunningChecks();
+    const auto base = count();
 
-        if (testKeepsResult)
+    // Now each one starts the daily check: its stamp cannot be written.
+    ASSERT_TRUE (getStampFile().deleteFile());
+    ASSERT_TRUE (getStampFile().getChildFile ("blocker").create().wasOk());
+
+    for (int i = 0; i < numProcessors; ++i)
+    {
+        Zk417_ex9AudioProcessor processor;
+
+        if (i == 0)
         {
-            EXPECT_EQ (kept->getState(), UpdateState::updateAvailable);
+            ASSERT_TRUE (proxy.waitForStuckClient (10000)) << "the check never reached the proxy";
         }
     }
+
+    // Cancelled checks end within milliseconds; unheard ones waited 10 s.
+    Count after;
+
+    for (int waitedMs = 0; waitedMs < 3000; waitedMs += 50)
+    {
+        after = count();
+
+        if (after.threads <= base.threads && after.descriptors <= base.descriptors)
+            break;
+
+        juce::Thread::sleep (50);
+    }
+
+    EXPECT_LE (after.threads, base.threads);
+    EXPECT_LE (after.descriptors, base.descriptors);
+
+    ASSERT_TRUE (getStampFile().deleteRecursively());
 }
 
 // Unloading the module (or ending the program) cancels a running check
