@@ -145,7 +145,7 @@ int DisplayUser::countTopLevelWindows()
 
 int DisplayUser::closeWindowsOf (long processId)
 {
-    const Connection c;
+    const XConnection c;
 
     if (c.display == nullptr)
         return 0;
