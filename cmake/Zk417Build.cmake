@@ -55,6 +55,53 @@ function(zk417_add_shared_code_sources)
         COMPILE_OPTIONS "$<TARGET_PROPERTY:juce::juce_recommended_warning_flags,INTERFACE_COMPILE_OPTIONS>")
 endfunction()
 
+# A room of the core (a folder of source/core): an object library compiled
+# into the plug-in's shared code with the shared code's JUCE configuration,
+# whose include path holds only JUCE's module headers, its own folder and the
+# folders of the rooms it USES, so that including anything else of ours does
+# not build. JUCE's module targets are not linked: they would compile JUCE's
+# sources into the room a second time. The room's headers are also compiled
+# together, on the same terms, in a check of their own (built with the main
+# tree), so that header-only code keeps the rule too.
+function(zk417_add_core_room target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
+
+    set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(room IN LISTS ARG_USES)
+        get_filename_component(folder "${room}" ABSOLUTE)
+        list(APPEND folders "${folder}")
+    endforeach()
+
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    set(includes "")
+    foreach(header IN LISTS headers)
+        string(APPEND includes "#include \"${header}\"\n")
+    endforeach()
+    set(headerCheck "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers.cpp")
+    file(CONFIGURE OUTPUT "${headerCheck}" CONTENT "${includes}")
+
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    add_library(${target}_headers OBJECT "${headerCheck}")
+
+    get_target_property(visibility ZK417Ex9 CXX_VISIBILITY_PRESET)
+    get_target_property(inlinesHidden ZK417Ex9 VISIBILITY_INLINES_HIDDEN)
+
+    foreach(library IN ITEMS ${target} ${target}_headers)
+        target_include_directories(${library} PRIVATE
+            ${folders}
+            $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${library} PRIVATE
+            $<TARGET_PROPERTY:ZK417Ex9,COMPILE_DEFINITIONS>)
+        target_link_libraries(${library} PRIVATE juce::juce_recommended_config_flags)
+        set_target_properties(${library} PROPERTIES
+            CXX_VISIBILITY_PRESET "${visibility}"
+            VISIBILITY_INLINES_HIDDEN "${inlinesHidden}")
+        zk417_enable_warnings(${library})
+    endforeach()
+
+    target_link_libraries(ZK417Ex9 PRIVATE ${target})
+endfunction()
+
 # Embeds files in a binary-data library linked into the plug-in's shared code.
 # JUCE's rule watches only the list of files, so it is made to depend on the
 # files themselves too: a regenerated image is embedded again.

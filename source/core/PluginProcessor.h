@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <memory>
@@ -177,7 +178,7 @@ public:
     bool saveSettings();
 
     // Update check: the daily gate on "tmp.bin", and a check started on a
-    // thread of its own. The manual check is UpdateCheck::runUpdateCheck.
+    // thread of its own. The manual check is UpdateCheck::startManualCheck.
     bool isUpdateCheckDue();
     void startUpdateCheckThread();
 
@@ -361,3 +362,17 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zk417_ex9AudioProcessor)
 };
+
+//==============================================================================
+// The update check asked for a processor: its site, into its result. The
+// check itself knows nothing of processors.
+namespace UpdateCheck
+{
+    // On the calling thread.
+    void runUpdateCheck (Zk417_ex9AudioProcessor& processor);
+
+    // The help menu's "Check for updates": the same check on a thread of its
+    // own, so that neither the window nor a quit waits for the network;
+    // whenAnswered runs on the message thread once the result is in.
+    void startManualCheck (Zk417_ex9AudioProcessor& processor, std::function<void()> whenAnswered);
+}

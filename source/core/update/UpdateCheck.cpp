@@ -2,7 +2,6 @@
 #include "BinaryFile.h"
 #include "CancellableRequest.h"
 #include "MakerSite.h"
-#include "PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -292,19 +291,4 @@ void UpdateCheck::cancelRunningChecks()
 void UpdateCheck::waitForRunningChecks()
 {
     BackgroundChecks::getInstance().waitForAll();
-}
-
-void UpdateCheck::runUpdateCheck (Zk417_ex9AudioProcessor& processor)
-{
-    UpdateCheck::check (UpdateCheck::makeRequestUrl (processor.updateSiteUrl), *processor.updateResult);
-}
-
-void UpdateCheck::startManualCheck (Zk417_ex9AudioProcessor& processor, std::function<void()> whenAnswered)
-{
-    if (! startInBackground (makeRequestUrl (processor.updateSiteUrl), processor.updateResult, whenAnswered))
-    {
-        // No thread to ask on: no answer, told at once.
-        processor.updateResult->applyReply ({});
-        whenAnswered();
-    }
 }

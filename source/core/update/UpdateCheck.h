@@ -8,7 +8,6 @@
 #include <vector>
 
 class CancellableRequest;
-class Zk417_ex9AudioProcessor;
 
 // Result code of an update check.
 enum class UpdateState : int
@@ -93,12 +92,4 @@ namespace UpdateCheck
     // its thread joined. Tests call these directly.
     void cancelRunningChecks();
     void waitForRunningChecks();
-
-    // The update check for a processor, run on the calling thread.
-    void runUpdateCheck (Zk417_ex9AudioProcessor& processor);
-
-    // The help menu's "Check for updates": the same check on a thread of its
-    // own, so that neither the window nor a quit waits for the network;
-    // whenAnswered runs on the message thread once the result is in.
-    void startManualCheck (Zk417_ex9AudioProcessor& processor, std::function<void()> whenAnswered);
 }
