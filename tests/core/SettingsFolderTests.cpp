@@ -21,7 +21,6 @@
 #include <iostream>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -401,18 +400,7 @@ TEST_F (SettingsFolder, CopiesStartingTogetherNeverMoveAGoodFileAside)
     for (int round = 0; round < 60; ++round)
     {
         emptyFolder();
-        StartBarrier barrier (copies);
-        std::vector<std::thread> threads;
-
-        for (int i = 0; i < copies; ++i)
-            threads.emplace_back ([&barrier]
-            {
-                barrier.arriveAndWait();
-                Zk417_ex9AudioProcessor processor;
-            });
-
-        for (auto& thread : threads)
-            thread.join();
+        runTogether (copies, [] (int) { Zk417_ex9AudioProcessor processor; });
 
         ASSERT_TRUE (oneGoodFileEach()) << "round " << round << ": " << childNames().joinIntoString (", ");
     }

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 // Runs the audio callback on its own thread until destroyed: a sine in, the
 // incoming MIDI of each block from fillMidi (none when it is empty), and a
@@ -64,4 +66,29 @@ struct AudioThread
     std::atomic<int> blocks { 0 };
     std::atomic<int> badSamples { 0 };
     std::thread thread;
+};
+
+// Copies of the processor, each prepared for 44.1 kHz with an audio thread of
+// its own. setUp readies copy number c and gives the MIDI its thread feeds it.
+struct RunningCopies
+{
+    using SetUp = std::function<AudioThread::MidiFiller (Zk417_ex9AudioProcessor&, int)>;
+
+    RunningCopies (int count, const SetUp& setUp)
+    {
+        for (int c = 0; c < count; ++c)
+        {
+            processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
+            auto& processor = *processors.back();
+            processor.prepareToPlay (44100.0, 64);
+            audioThreads.push_back (std::make_unique<AudioThread> (processor, setUp (processor, c)));
+        }
+    }
+
+    Zk417_ex9AudioProcessor& operator[] (int c) { return *processors[(size_t) c]; }
+
+    void stopAudio() { audioThreads.clear(); }
+
+    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
+    std::vector<std::unique_ptr<AudioThread>> audioThreads;
 };

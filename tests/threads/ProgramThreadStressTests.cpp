@@ -154,53 +154,36 @@ TEST (ThreadStressPrograms, TwoCopiesStoreIntoTheSharedBankAtOnce)
 {
     constexpr int copies = 2;
     constexpr int rounds = 8;
-    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
-    std::vector<std::unique_ptr<AudioThread>> audioThreads;
 
-    for (int c = 0; c < copies; ++c)
+    RunningCopies running (copies, [] (Zk417_ex9AudioProcessor& processor, int) -> AudioThread::MidiFiller
     {
-        processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
-        auto& processor = *processors.back();
-        processor.prepareToPlay (44100.0, 64);
         processor.globalSettings[2] = 1; // receive MIDI program changes
 
-        audioThreads.push_back (std::make_unique<AudioThread> (processor, [program = 0] (juce::MidiBuffer& midi) mutable
+        return [program = 0] (juce::MidiBuffer& midi) mutable
         {
             program = (program + 7) % numPrograms;
             midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
-        }));
-    }
+        };
+    });
 
     const auto nameFor = [] (int copy, int round) { return "Copy " + juce::String (copy) + " round " + juce::String (round); };
     const auto numberFor = [] (int copy, int round) { return copy * 64 + round; };
 
-    StartBarrier barrier (copies);
-    std::vector<std::thread> editors;
-
-    for (int c = 0; c < copies; ++c)
+    runTogether (copies, [&] (int c)
     {
-        editors.emplace_back ([&, c]
+        for (int round = 0; round < rounds; ++round)
         {
-            auto& processor = *processors[(size_t) c];
-            barrier.arriveAndWait();
+            running[c].storeProgram (numberFor (c, round), nameFor (c, round));
+            running[c].getStoredProgramNames();
+            running[c].setCurrentProgram (numberFor (1 - c, round));
+        }
+    });
 
-            for (int round = 0; round < rounds; ++round)
-            {
-                processor.storeProgram (numberFor (c, round), nameFor (c, round));
-                processor.getStoredProgramNames();
-                processor.setCurrentProgram (numberFor (1 - c, round));
-            }
-        });
-    }
-
-    for (auto& editor : editors)
-        editor.join();
-
-    audioThreads.clear();
+    running.stopAudio();
 
     for (int c = 0; c < copies; ++c)
     {
-        const auto names = processors[(size_t) c]->getStoredProgramNames();
+        const auto names = running[c].getStoredProgramNames();
 
         for (int copy = 0; copy < copies; ++copy)
             for (int round = 0; round < rounds; ++round)
@@ -223,31 +206,22 @@ TEST (ThreadStressPrograms, TwoCopiesExportAtOnce)
     for (int c = 0; c < copies; ++c)
         processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
 
-    StartBarrier barrier (copies);
-    std::vector<std::thread> exporters;
     std::atomic<int> failures { 0 };
 
-    for (int c = 0; c < copies; ++c)
+    runTogether (copies, [&] (int c)
     {
-        exporters.emplace_back ([&, c]
+        auto& processor = *processors[(size_t) c];
+        const auto folder = scratch.getChildFile ("copy " + juce::String (c));
+
+        for (int round = 0; round < rounds; ++round)
         {
-            auto& processor = *processors[(size_t) c];
-            const auto folder = scratch.getChildFile ("copy " + juce::String (c));
-            barrier.arriveAndWait();
+            if (! processor.exportProgram (folder.getChildFile (juce::String (round) + ".ZK417Program").getFullPathName()))
+                ++failures;
 
-            for (int round = 0; round < rounds; ++round)
-            {
-                if (! processor.exportProgram (folder.getChildFile (juce::String (round) + ".ZK417Program").getFullPathName()))
-                    ++failures;
-
-                if (! processor.saveBankFile (folder.getChildFile ("Bank.ZK417Bank").getFullPathName()))
-                    ++failures;
-            }
-        });
-    }
-
-    for (auto& exporter : exporters)
-        exporter.join();
+            if (! processor.saveBankFile (folder.getChildFile ("Bank.ZK417Bank").getFullPathName()))
+                ++failures;
+        }
+    });
 
     EXPECT_EQ (failures.load(), 0);
 

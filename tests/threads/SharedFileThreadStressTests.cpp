@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <thread>
-#include <vector>
-
 // Copies in one process write the shared settings and MIDI map at once (the
 // settings panel's write, then each copy's close) while their audio threads
 // learn controllers: each write carries only its own copy's changes, taken
@@ -15,54 +11,31 @@
 TEST (ThreadStressSharedFiles, CopiesWriteAndCloseAtOnceWhileTheyLearn)
 {
     constexpr int copies = 3;
-    std::vector<std::unique_ptr<Zk417_ex9AudioProcessor>> processors;
-    std::vector<std::unique_ptr<AudioThread>> audioThreads;
 
-    for (int c = 0; c < copies; ++c)
+    RunningCopies running (copies, [] (Zk417_ex9AudioProcessor& processor, int c) -> AudioThread::MidiFiller
     {
-        processors.push_back (std::make_unique<Zk417_ex9AudioProcessor>());
-        auto& processor = *processors.back();
-        processor.prepareToPlay (44100.0, 64);
         processor.midiLearnTarget = ParameterIndex::inputLeft + c;
 
         // Controller 30 + c on channel 1 + c, in every block.
-        audioThreads.push_back (std::make_unique<AudioThread> (processor, [c] (juce::MidiBuffer& midi)
+        return [c] (juce::MidiBuffer& midi)
         {
             midi.addEvent (juce::MidiMessage::controllerEvent (1 + c, 30 + c, 64), 0);
-        }));
-    }
+        };
+    });
 
-    StartBarrier barrier (copies);
-    std::vector<std::thread> editors;
-
-    for (int c = 0; c < copies; ++c)
+    runTogether (copies, [&] (int c)
     {
-        editors.emplace_back ([&, c]
+        for (int round = 0; round < 20; ++round)
         {
-            auto& processor = *processors[(size_t) c];
-            barrier.arriveAndWait();
+            running[c].globalSettings[(size_t) c] = round % 2;
+            running[c].saveSettings();
+        }
+    });
 
-            for (int round = 0; round < 20; ++round)
-            {
-                processor.globalSettings[(size_t) c] = round % 2;
-                processor.saveSettings();
-            }
-        });
-    }
-
-    for (auto& editor : editors)
-        editor.join();
-
-    audioThreads.clear();
+    running.stopAudio();
 
     // The copies close at once.
-    std::vector<std::thread> closers;
-
-    for (auto& processor : processors)
-        closers.emplace_back ([&processor] { processor.reset(); });
-
-    for (auto& closer : closers)
-        closer.join();
+    runTogether (copies, [&] (int c) { running.processors[(size_t) c].reset(); });
 
     Zk417_ex9AudioProcessor next;
 
