@@ -28,7 +28,9 @@ namespace
     }
 }
 
-// The collected part.
+// The collected part, under its own name for callgrind's toggle.
+void runBlocks (Zk417_ex9AudioProcessor& processor, const CallbackInput& input, int firstBlock, int numBlocks);
+
 __attribute__ ((noinline)) void runBlocks (Zk417_ex9AudioProcessor& processor, const CallbackInput& input, int firstBlock, int numBlocks)
 {
     processBlocks (processor, input, firstBlock, numBlocks);

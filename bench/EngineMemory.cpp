@@ -36,6 +36,12 @@ namespace
     }
 }
 
+// The sized forms are declared by <new> only where sized deallocation is on.
+#if ! defined (__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
+
 void* operator new (std::size_t size)                  { return allocate (size); }
 void* operator new[] (std::size_t size)                { return allocate (size); }
 void operator delete (void* p) noexcept                { release (p); }

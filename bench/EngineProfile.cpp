@@ -13,7 +13,9 @@
 constexpr int profiledFrames = 48000;
 
 // Returns a hash of the output bits, so that an optimisation can be checked
-// to leave every sample exactly as it was.
+// to leave every sample exactly as it was. Under its own name for callgrind's toggle.
+std::uint64_t runFrames (TapeEchoEngine& engine, const std::vector<float>& input);
+
 __attribute__ ((noinline)) std::uint64_t runFrames (TapeEchoEngine& engine, const std::vector<float>& input)
 {
     std::uint64_t hash = 14695981039346656037ULL;

@@ -138,7 +138,7 @@ class SwitchRelease : public ::testing::Test
 };
 
 using SwitchTypes = ::testing::Types<FilmstripToggleButton, VRdRockerSwitch>;
-TYPED_TEST_SUITE (SwitchRelease, SwitchTypes);
+TYPED_TEST_SUITE (SwitchRelease, SwitchTypes, );
 
 TYPED_TEST (SwitchRelease, RightButtonLeavesTheStateAloneOtherButtonsFlipIt)
 {

@@ -10,6 +10,9 @@ extern "C"
     void* __libc_realloc (void*, size_t);
     void* __libc_memalign (size_t, size_t);
     void __libc_free (void*);
+
+    // Replaced here; glibc declares it only in <malloc.h>.
+    void* memalign (size_t, size_t);
 }
 
 namespace
@@ -43,6 +46,12 @@ namespace
         throw std::bad_alloc();
     }
 }
+
+// The sized forms are declared by <new> only where sized deallocation is on.
+#if ! defined (__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 
 void* operator new (std::size_t size)                                   { return allocate (size); }
 void* operator new[] (std::size_t size)                                 { return allocate (size); }
